@@ -1,0 +1,12 @@
+#include <ostream>
+
+#include "app/cli/CliCommand.h"
+
+namespace velto::cli {
+
+int RunSimCommand(CliContext& ctx, const Args&) {
+    ctx.err << "velto: this command is not available in this build yet\n";
+    return kExitUsage;
+}
+
+}  // namespace velto::cli
