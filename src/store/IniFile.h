@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+// An INI file with private-profile semantics: sections and keys match without regard to case;
+// integers are decimal or "$" hexadecimal and text that is no number gives the caller's
+// default; booleans are read as integer != 0 and written "1"/"0"; every write is saved at
+// once (atomically) and keeps the file's other sections, keys and comments; a missing file is
+// created by the first write. Writes that cannot be saved throw std::runtime_error.
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool Exists() const;
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    std::int64_t ReadInteger(const std::string& section, const std::string& key,
+                             std::int64_t defaultValue) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+    bool HasKey(const std::string& section, const std::string& key) const;
+    std::vector<std::string> Sections() const;
+    std::vector<std::string> Keys(const std::string& section) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, std::int64_t value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+
+private:
+    struct Impl;
+    std::filesystem::path path_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velto
