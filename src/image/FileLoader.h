@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/Hexlist2.h"
@@ -23,25 +24,51 @@ enum THexFormat : int {
     hf_ByteListing = 10,
 };
 
+// The text is not hex text of any family, or a record of it cannot be used (too short for
+// the fields its type needs), or an image cannot be written in the requested format.
+// An address beyond the image raises the image's own ISPDefs::EISPException instead.
+class EHexFormatError : public ISPDefs::EISPException {
+  public:
+    using ISPDefs::EISPException::EISPException;
+};
+
 // Reads and writes memory images as hex text. Stateless: every operation is class-level.
 class TFileLoader {
-public:
+  public:
     // Clears the image (size unchanged), reads the file's lines (CR LF, CR or LF ends) and
     // loads them. 0 = read; -1 = not recognised, or an address beyond the image's size.
     // A file that cannot be opened or read throws std::runtime_error naming the file.
+    // `format` only switches detection on: whatever its value (negative ones included) the
+    // format is detected from the text.
     static int LoadFromFile(const std::filesystem::path& fileName, THexList& image, int format);
     static int LoadFromLines(THexList& image, const std::vector<std::string>& lines, int format);
     // The format code of the lines; -1 for no lines at all.
     static int DetectFormat(const std::vector<std::string>& lines);
     // Writes the image in the format's text, each line ended by CR LF, replacing the file only
     // once complete. 0 = written, 1 = any failure (nothing is thrown).
-    static int SaveToFile(const std::filesystem::path& fileName, const THexList& image,
-                          int format);
-    // The writer's lines for the image (throws ISPDefs::EISPException like the image does).
+    static int SaveToFile(const std::filesystem::path& fileName, const THexList& image, int format);
+    // The writer's lines for the image. Throws EHexFormatError for a format code outside
+    // 1..10 or an address the format cannot express (Tektronix and byte listings hold 16-bit
+    // addresses, word listings 24-bit word addresses).
     static std::vector<std::string> SaveToLines(const THexList& image, int format);
 };
 
-// Splits a file's text into lines at CR LF, CR or LF.
+// The same operations for callers that want to tell the user why something failed.
+// LoadHexFile / LoadHexText clear the image, detect and read; they return the format code
+// and throw std::runtime_error (file unreadable), EHexFormatError (not recognised, unusable
+// record) or ISPDefs::EISPException (a record beyond the image; earlier bytes are kept).
+int LoadHexFile(const std::filesystem::path& fileName, THexList& image);
+int LoadHexText(THexList& image, std::string_view text);
+int LoadHexLines(THexList& image, const std::vector<std::string>& lines);
+// The whole file text of the image in the format, lines ended by CR LF (throws like
+// SaveToLines).
+std::string FormatHexText(const THexList& image, int format);
+
+// "Intel HEX, plain", "S-records, 24-bit", ... for codes 1..10; "not recognised" otherwise.
+std::string_view HexFormatName(int format);
+
+// Splits a file's text into lines at CR LF, CR or LF. A final line end does not start
+// another line, so "" gives no lines and "\n" one empty line.
 std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName);
 std::vector<std::string> SplitTextLines(const std::string& text);
 

@@ -1,0 +1,139 @@
+#include "image/FileLoader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "image/HexFormats.h"
+#include "store/AtomicFile.h"
+
+namespace velto {
+
+namespace {
+
+[[noreturn]] void FileFailure(const char* what, const std::filesystem::path& fileName, int error) {
+    throw std::runtime_error(std::string(what) + " " + fileName.string() + ": " +
+                             std::strerror(error));
+}
+
+std::string ReadWholeFile(const std::filesystem::path& fileName) {
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) {
+        FileFailure("Cannot open", fileName, errno);
+    }
+    std::string text;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(fileName, ec); !ec) {
+        text.reserve(static_cast<std::size_t>(size));
+    }
+    std::array<char, 1 << 16> buffer;
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+        text.append(buffer.data(), n);
+    }
+    if (std::ferror(file.get())) {
+        FileFailure("Cannot read", fileName, errno);
+    }
+    return text;
+}
+
+hexformats::TLineViews Views(const std::vector<std::string>& lines) {
+    return hexformats::TLineViews(lines.begin(), lines.end());
+}
+
+int LoadViews(THexList& image, const hexformats::TLineViews& lines) {
+    image.Clear();
+    const int format = hexformats::DetectFormat(lines);
+    if (format <= 0) {
+        throw EHexFormatError(lines.empty() ? "The file is empty" : "Not a recognised hex format");
+    }
+    hexformats::ReadLines(image, lines, format);
+    return format;
+}
+
+// The error result of the class-level operations; the reasons are for LoadHex* callers.
+int ResultOf(THexList& image, const hexformats::TLineViews& lines) {
+    try {
+        LoadViews(image, lines);
+        return 0;
+    } catch (const ISPDefs::EISPException&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+int TFileLoader::LoadFromFile(const std::filesystem::path& fileName, THexList& image, int) {
+    image.Clear();
+    const std::string text = ReadWholeFile(fileName);
+    return ResultOf(image, hexformats::SplitLines(text));
+}
+
+int TFileLoader::LoadFromLines(THexList& image, const std::vector<std::string>& lines, int) {
+    return ResultOf(image, Views(lines));
+}
+
+int TFileLoader::DetectFormat(const std::vector<std::string>& lines) {
+    return hexformats::DetectFormat(Views(lines));
+}
+
+int TFileLoader::SaveToFile(const std::filesystem::path& fileName, const THexList& image,
+                            int format) {
+    try {
+        WriteFileAtomically(fileName, FormatHexText(image, format));
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+std::vector<std::string> TFileLoader::SaveToLines(const THexList& image, int format) {
+    return SplitTextLines(FormatHexText(image, format));
+}
+
+int LoadHexFile(const std::filesystem::path& fileName, THexList& image) {
+    image.Clear();
+    const std::string text = ReadWholeFile(fileName);
+    return LoadViews(image, hexformats::SplitLines(text));
+}
+
+int LoadHexText(THexList& image, std::string_view text) {
+    return LoadViews(image, hexformats::SplitLines(text));
+}
+
+int LoadHexLines(THexList& image, const std::vector<std::string>& lines) {
+    return LoadViews(image, Views(lines));
+}
+
+std::string FormatHexText(const THexList& image, int format) {
+    std::string text;
+    hexformats::WriteText(image, format, text);
+    return text;
+}
+
+std::string_view HexFormatName(int format) {
+    static constexpr std::array<std::string_view, 11> kNames{
+        "not recognised",    "Intel HEX, plain",  "Intel HEX, segmented", "Intel HEX, linear",
+        "S-records, 16-bit", "S-records, 24-bit", "S-records, 32-bit",    "Extended Tektronix",
+        "Tektronix",         "word listing",      "byte listing"};
+    return format >= 0 && format < static_cast<int>(kNames.size())
+               ? kNames[static_cast<std::size_t>(format)]
+               : kNames[0];
+}
+
+std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName) {
+    return SplitTextLines(ReadWholeFile(fileName));
+}
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+    const hexformats::TLineViews views = hexformats::SplitLines(text);
+    return std::vector<std::string>(views.begin(), views.end());
+}
+
+}  // namespace velto
