@@ -32,7 +32,7 @@ enum : FtStatus {
 // link uses, each returning a driver status. One bridge object has at most one device open.
 // Implementations never throw.
 class Bridge {
-public:
+  public:
     virtual ~Bridge() = default;
 
     virtual FtStatus GetDeviceCount(std::uint32_t& count) = 0;
@@ -45,8 +45,7 @@ public:
     // Waits until `count` bytes have arrived. Returns fewer (got < count) only when the device
     // stopped answering: a real bridge gives up after 2 s without a new byte.
     virtual FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) = 0;
-    virtual FtStatus Write(const std::uint8_t* buffer, std::uint32_t count,
-                           std::uint32_t& put) = 0;
+    virtual FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) = 0;
     virtual FtStatus GetQueueStatus(std::uint32_t& count) = 0;
     // Reads the bridge EEPROM's user area (at most `size` bytes).
     virtual FtStatus ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,

@@ -8,7 +8,7 @@ namespace velto {
 // Every wait of the programmer protocol goes through a clock, so tests run the specified
 // waits without sleeping.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     // Milliseconds since an arbitrary start; only differences are meaningful.
@@ -16,14 +16,14 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     void Sleep(std::uint32_t milliseconds) override;
     std::uint64_t NowMs() const override;
 };
 
 // Advances instantly and remembers each wait.
 class VirtualClock final : public Clock {
-public:
+  public:
     void Sleep(std::uint32_t milliseconds) override {
         waits_.push_back(milliseconds);
         now_ += milliseconds;
@@ -33,7 +33,7 @@ public:
     const std::vector<std::uint32_t>& Waits() const { return waits_; }
     void ClearWaits() { waits_.clear(); }
 
-private:
+  private:
     std::vector<std::uint32_t> waits_;
     std::uint64_t now_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -215,6 +216,8 @@ class TReadProg {
     Clock& clock_;
     Prompter& prompter_;
     D2XXUnit usb_;
+    std::mt19937 random_;
+    bool randomSeeded_ = false;
 };
 
 }  // namespace velto
