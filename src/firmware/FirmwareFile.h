@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "firmware/CtsCipher.h"
+
+namespace velto::firmware {
+
+// The pass phrase built into the program; the cipher key is its RIPEMD-256 digest.
+inline constexpr std::string_view kFirmwareKeyPhrase = "Quarrystone Meridian Works, 1984.";
+
+// The firmware files' cipher: Blowfish keyed by RIPEMD-256(kFirmwareKeyPhrase), `cmCTS` lines.
+const TCtsCipher& FirmwareCipher();
+
+// The user's texts of the failures ("\r" separates the lines of a message box).
+std::string FirmwareNotFoundMessage(const std::filesystem::path& file);
+std::string FirmwareCorruptedMessage(const std::filesystem::path& file);
+inline constexpr std::string_view kFirmwareVersionIncorrectMessage =
+    "Firmware File version is incorrect\rClosing...";
+
+// A firmware version as the file carries it: two upper-case hex digits (192 gives "C0").
+std::string FirmwareVersionText(std::uint8_t version);
+
+// The integrity line for the lines after it: Base64 of the RIPEMD-256 digest of those lines,
+// each followed by CR LF, so the file's own line ends do not matter.
+std::string IntegrityLine(const std::vector<std::string>& linesAfterIt);
+
+// Hex text (pairs of digits of either case) to bytes; a single digit left at the end is
+// dropped. Any character that is not a hex digit gives nullopt.
+std::optional<Bytes> HexTextToBytes(std::string_view text);
+// Bytes to upper-case hex text.
+std::string BytesToHexText(std::span<const std::uint8_t> bytes);
+
+// One encrypted line to its plain text, and back. nullopt: the line is no hex text.
+std::optional<std::string> DecryptFirmwareLine(std::string_view cipherLine);
+std::string EncryptFirmwareLine(std::string_view plainLine);
+
+// A firmware file's contents after the integrity check and decryption.
+struct TFirmwareText {
+    std::string version;                // the decrypted version line ("C0"); empty if none
+    std::vector<std::string> hexLines;  // the firmware's hex records, plain
+};
+
+// Checks the integrity line (line 1) against the rest and decrypts the rest. nullopt: the
+// file is corrupted (no lines, a digest that differs, a line that is no hex text).
+std::optional<TFirmwareText> DecryptFirmwareLines(const std::vector<std::string>& lines);
+
+// The lines of a firmware file for `version` carrying `hexLines` (empty lines are left out):
+// integrity line, encrypted version, encrypted records. DecryptFirmwareLines accepts them.
+std::vector<std::string> PackFirmwareLines(const std::vector<std::string>& hexLines,
+                                           std::uint8_t version);
+
+}  // namespace velto::firmware

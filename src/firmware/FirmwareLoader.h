@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareSelection.h"
+#include "image/Hexlist2.h"
+#include "store/IniFile.h"
+
+namespace velto::firmware {
+
+// Reads a firmware file, checks its integrity line and decrypts it. With `expectedVersion`
+// the version line must be that version. Throws ReadProgrammer::EISPException carrying the
+// user's text: "Firmware file not found\r<path>\rClosing...", "Firmware file
+// Corrupted\r<path>\rClosing..." or "Firmware File version is incorrect\rClosing...".
+TFirmwareText ReadFirmwareFile(const std::filesystem::path& file,
+                               std::optional<std::uint8_t> expectedVersion);
+
+// The controller's flash image: `flashSize` blank bytes with the hex records read into them.
+// As in the update, the reader's verdict is not examined: a record beyond the flash ends the
+// reading and what was stored before it stays.
+THexList BuildFirmwareImage(const std::vector<std::string>& hexLines, std::uint32_t flashSize);
+
+struct TFirmwareImage {
+    TFirmwareSelection selection;  // file, expected version, IspPageSize, IspFlashSize
+    THexList image;                // IspFlashSize bytes
+};
+
+// The firmware file step of the update, all before anything is erased: select the firmware
+// for the controller `signature` ("1E9702"/"1E9306") from "progsetting.ini", read, check,
+// decrypt, check the version, build the image. `requestedFile` (the file the caller offered,
+// relative to `programFolder` or absolute) only names the file in the "not found" message of
+// a signature that has no firmware. Throws ReadProgrammer::EISPException as ReadFirmwareFile.
+TFirmwareImage LoadFirmwareForController(const std::filesystem::path& programFolder,
+                                         std::string_view signature, const IniFile& progsetting,
+                                         const std::filesystem::path& requestedFile = {});
+
+// The whole .upd text for an Intel HEX text (see PackFirmwareLines), lines ended by CR LF.
+std::string PackFirmware(std::string_view intelHexText, std::uint8_t version);
+
+}  // namespace velto::firmware
