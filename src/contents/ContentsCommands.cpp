@@ -1,0 +1,340 @@
+#include "contents/ContentsCommands.h"
+
+#include <system_error>
+
+#include "contents/ProgMain.h"
+#include "contents/SlotDirectory.h"
+#include "contents/UnitFile.h"
+#include "image/FileLoader.h"
+
+namespace velto {
+
+using ReadProgrammer::EFirmwareUpdate;
+using ReadProgrammer::EISPException;
+
+namespace {
+
+constexpr const char* kNoProgrammer = "No Programmer Detected. Read Programmer First";
+
+// One command's progress window: opened at the start, released when the command ends,
+// whichever way it ends.
+class ProgressWindow {
+  public:
+    ProgressWindow(ProgressViewFactory& factory, TReadProg& link)
+        : view_(factory.OpenProgressView()), form_(link, *view_) {}
+    ~ProgressWindow() { Release(); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    TForm1& Form() { return form_; }
+    ProgressView& View() { return *view_; }
+    void Release() {
+        if (!released_) {
+            released_ = true;
+            view_->Close();
+        }
+    }
+
+  private:
+    std::unique_ptr<ProgressView> view_;
+    TForm1 form_;
+    bool released_ = false;
+};
+
+std::filesystem::path FolderOf(const std::string& fileName) {
+    return std::filesystem::path(fileName).parent_path() / "";
+}
+
+}  // namespace
+
+ReadOutcome ContentsCommands::ReadProgButtonClick() {
+    MainState& state = p_.State;
+    TReadProg& link = p_.Link;
+    ContentsWindow& window = p_.Window;
+
+    const LoaderFolders folders = p_.Folders();
+    state.SettingsFolder = folders.SettingsFolder;
+    state.ProgramFolder = folders.ProgramFolder;
+    link.SettingsFolder = folders.SettingsFolder;
+    link.ProgramFolder = folders.ProgramFolder;
+    std::error_code ignored;  // a missing folder shows up when a file is written there
+    std::filesystem::create_directories(state.SettingsFolder, ignored);
+
+    MsgResult answer = MsgResult::Retry;
+    state.UploadMode = 0;
+    state.QuitRequested = false;
+    state.DemoMode = false;
+    state.UnattendedLoad = !state.Parameters.empty();
+    bool updated = false;
+    ReadOutcome outcome{ReadState::Normal, CommandOutcome::Done};
+
+    while (answer == MsgResult::Retry) {
+        bool failed = false;
+        window.SetBusyCursor(true);
+        try {
+            link.IdentifyProgrammer();
+            if (link.Geometry.ProgrammerType == 3) {
+                // Leaves this PC's tag in the programmer; later writes check it.
+                link.CheckSameProgrammer();
+            }
+        } catch (const EISPException& e) {
+            window.SetBusyCursor(false);
+            failed = true;
+            link.DisconnectUsb();
+            answer = p_.Prompts.Ask(
+                MsgKind::Error, "", e.what(),
+                state.UnattendedLoad ? MsgButtons::AbortRetry : MsgButtons::AbortRetryIgnore,
+                MsgResult::Retry);
+            const bool offered = answer == MsgResult::Retry ||
+                                 (answer == MsgResult::Ignore && !state.UnattendedLoad);
+            if (!offered) {
+                answer = MsgResult::Abort;
+            }
+        } catch (const EFirmwareUpdate& e) {
+            failed = true;
+            link.DisconnectUsb();
+            const ProgrammerGeometry& g = link.Geometry;
+            const std::string text =
+                std::string(e.what()) + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
+                "Firmware:" + state.ProgramFolder.string() + g.FirmwareFileName + "\r" +
+                "Click Cancel to Exit and check battery or OK to do Update";
+            if (p_.Prompts.Ask(MsgKind::Information, "", text, MsgButtons::OkCancel,
+                               MsgResult::Ok) != MsgResult::Ok) {
+                window.SetBusyCursor(false);
+                answer = MsgResult::Abort;
+                break;
+            }
+            updated = true;
+            ProgressWindow progress(p_.ProgressWindows, link);
+            const bool ok = p_.Updater.UpdateFirmware(
+                {state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName}, progress.View());
+            progress.Release();
+            answer = ok ? MsgResult::Ok : MsgResult::Abort;
+            // After a good update the programmer runs its new firmware: read it at once.
+            failed = !ok;
+        }
+
+        if (!failed) {
+            state.Entries.Clear();
+            try {
+                if (updated) {
+                    link.IdentifyProgrammer();
+                }
+                link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
+                ReadProgramList(link, state.Entries);
+            } catch (const EISPException& e) {
+                p_.Prompts.ShowError(
+                    std::string(updated ? e.what() : "Error reading program list") + " - Closing");
+                link.DisconnectUsb();
+                answer = MsgResult::Abort;
+                break;
+            } catch (const EFirmwareUpdate&) {
+                p_.Prompts.ShowError("Still No Communication - Closing. Check battery");
+                link.DisconnectUsb();
+                answer = MsgResult::Abort;
+                break;
+            }
+            answer = MsgResult::Ok;  // ends the loop
+            window.SetBusyCursor(false);
+            RefillSlotGrid(window, link.Geometry.ProgrammerType, state.Entries);
+            link.DisconnectUsb();
+            if (state.UnattendedLoad) {
+                outcome = {ReadState::Unattended, LoadButtonClick()};
+                state.QuitRequested = true;
+                window.CloseMainWindow();
+            } else {
+                try {
+                    window.ConfigureForProgrammerType(link.Geometry.ProgrammerType);
+                } catch (const EISPException&) {
+                    p_.Prompts.ShowError("Error opening Device File - " +
+                                         state.ProgramFolder.string() + "devices.ini" +
+                                         " - Closing");
+                    link.DisconnectUsb();
+                    answer = MsgResult::Abort;
+                    break;
+                }
+            }
+        } else if (answer == MsgResult::Ignore) {
+            state.DemoMode = true;
+            state.Entries.Clear();
+            window.ShowDemoMode();
+            link.Geometry.ProgrammerType = p_.TypeDialog.ChooseProgrammerType();
+            try {
+                window.ConfigureForProgrammerType(link.Geometry.ProgrammerType);
+            } catch (const EISPException&) {
+                // Without the device database the program cannot go on, as after a good read.
+                p_.Prompts.ShowError("Error opening Device File - " + state.ProgramFolder.string() +
+                                     "devices.ini" + " - Closing");
+                answer = MsgResult::Abort;
+                break;
+            }
+            window.ClearSlotRows();
+            window.FamilyClick();
+            outcome.State = ReadState::Demo;
+        }
+    }
+
+    if (answer == MsgResult::Abort) {
+        state.QuitRequested = true;
+        window.CloseMainWindow();
+        outcome = {ReadState::Quit, CommandOutcome::Failed};
+    }
+    window.SetBusyCursor(false);
+    return outcome;
+}
+
+CommandOutcome ContentsCommands::LoadButtonClick() {
+    MainState& state = p_.State;
+    TReadProg& link = p_.Link;
+    if (state.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    if (p_.Prompts.Ask(MsgKind::Warning, "",
+                       "This Operation will replace ALL existing programs\r\r"
+                       "Do you want to continue?",
+                       MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    std::string fileName;
+    if (state.Parameters.size() < 2) {
+        const auto chosen = p_.Prompts.OpenFile("", kUnitFileFilter, state.HexFolder.string());
+        if (!chosen) {
+            return CommandOutcome::Declined;
+        }
+        fileName = *chosen;
+    } else {
+        fileName = state.Parameters[1];
+    }
+    state.HexFolder = FolderOf(fileName);
+
+    p_.Window.SetBusyCursor(true);
+    const ProgrammerGeometry& geometry = link.Geometry;
+    THexList slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    try {
+        if (TFileLoader::LoadFromFile(fileName, slotImage, 0) == -1) {
+            p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                           "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
+            p_.Window.SetBusyCursor(false);
+            return CommandOutcome::Failed;
+        }
+    } catch (const std::exception& e) {
+        p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        p_.Window.SetBusyCursor(false);
+        return CommandOutcome::Failed;
+    }
+
+    // Every page of the image is written, blank or not: the file stands for the whole unit, and
+    // a skipped page would keep whatever the target programmer held there.
+    const SlotWrite slot{slotImage, 0, LoadPageCount(slotImage, geometry.PageSize),
+                         geometry.DataFlashSize, 0};
+    bool ok = false;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Loading Programmer");
+        progress.View().SetMessage("Checking Programmer");
+        try {
+            ok = progress.Form().WriteImageWithProgress(slot);
+            if (!state.UnattendedLoad) {
+                // Show what was written; the link stays open for the next identification.
+                link.IdentifyProgrammer();
+                ReadProgramList(link, state.Entries);
+            }
+        } catch (const EISPException& e) {
+            progress.Release();
+            p_.Window.SetBusyCursor(false);
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    if (!ok) {
+        p_.Window.SetBusyCursor(false);
+        p_.Prompts.ShowError("Programmer Load Error");
+        return CommandOutcome::Failed;
+    }
+    RefillSlotGrid(p_.Window, geometry.ProgrammerType, state.Entries);
+    p_.Window.SetBusyCursor(false);
+    if (!state.BatchNew) {
+        p_.Prompts.Inform("Programmer Loaded successfully\r" + fileName);
+    }
+    return CommandOutcome::Done;
+}
+
+CommandOutcome ContentsCommands::CopyButtonClick() {
+    MainState& state = p_.State;
+    TReadProg& link = p_.Link;
+    if (state.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    const std::string duration = CopyDuration(link.Geometry.ProgrammerType);
+    if (state.Entries.EntryCount() == 0) {
+        p_.Prompts.Inform("Cannot copy as the Programmer is empty");
+        return CommandOutcome::Failed;
+    }
+    if (p_.Prompts.Ask(
+            MsgKind::Warning, "",
+            "This Operation can take up to " + duration + "\r\r" + "Do you want to continue?",
+            MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    const auto chosen = p_.Prompts.SaveFile("", kUnitFileFilter, "prg", state.HexFolder.string());
+    if (!chosen) {
+        return CommandOutcome::Declined;
+    }
+    state.HexFolder = FolderOf(*chosen);
+
+    p_.Window.SetBusyCursor(true);
+    bool ok = false;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Copying Programmer");
+        progress.View().SetMessage("Checking Programmer");
+        progress.View().Show();
+        try {
+            // The slot count is the one the last Read found.
+            ok = progress.Form().CopyUnitToFile(*chosen, state.Entries.EntryCount());
+        } catch (const EISPException& e) {
+            progress.Release();
+            p_.Window.SetBusyCursor(false);
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    p_.Window.SetBusyCursor(false);
+    if (!ok) {
+        p_.Prompts.ShowError("Programmer Read Error");
+        return CommandOutcome::Failed;
+    }
+    p_.Prompts.Inform("Programmer Copied successfully\r" + *chosen);
+    return CommandOutcome::Done;
+}
+
+CommandOutcome ContentsCommands::EraseButtonClick() {
+    MainState& state = p_.State;
+    TReadProg& link = p_.Link;
+    if (p_.Prompts.Ask(MsgKind::Warning, "", "Are you sure you want to erase ALL programs?",
+                       MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    p_.Window.SetBusyCursor(true);
+    ProgressWindow progress(p_.ProgressWindows, link);
+    progress.View().SetMessage("Checking Programmer");
+    try {
+        progress.Form().EraseUnitWithProgress();
+    } catch (const EISPException& e) {
+        progress.Release();
+        p_.Window.SetBusyCursor(false);
+        p_.Prompts.ShowError(e.what());
+        return CommandOutcome::Failed;
+    }
+    state.Entries.Clear();
+    RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, state.Entries);
+    progress.Release();
+    p_.Window.SetBusyCursor(false);
+    p_.Prompts.Inform("Programmer Erased");
+    p_.Window.ShowTitleRowOnly();
+    return CommandOutcome::Done;
+}
+
+}  // namespace velto

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "contents/ContentsWindow.h"
+#include "contents/FirmwareUpdater.h"
+#include "contents/MainState.h"
+#include "link/ReadProgrammer.h"
+#include "ui/ProgrammerTypeDialog.h"
+#include "ui/ProgressView.h"
+#include "ui/Prompter.h"
+
+namespace velto {
+
+// How a command ended, for front ends that report it (the command-line tool's exit status).
+enum class CommandOutcome {
+    Done,      // the operation ran and succeeded
+    Declined,  // the user answered No or cancelled a question or file choice
+    Failed,    // an error was shown
+};
+
+// The state a Read leaves the application in.
+enum class ReadState {
+    Normal,      // programmer read, entry list valid, link closed
+    Demo,        // no programmer; the type is the user's choice
+    Quit,        // the program ends
+    Unattended,  // Load Unit ran and the program ends
+};
+
+struct ReadOutcome {
+    ReadState State = ReadState::Quit;
+    // With ReadState::Unattended: how the Load Unit went.
+    CommandOutcome Load = CommandOutcome::Failed;
+};
+
+// What the commands work with: the link, the main window's state, and the ports to the user.
+struct ContentsPorts {
+    TReadProg& Link;
+    MainState& State;
+    Prompter& Prompts;
+    ContentsWindow& Window;
+    ProgressViewFactory& ProgressWindows;
+    ProgrammerTypeDialog& TypeDialog;
+    FirmwareUpdater& Updater;
+    FolderRule Folders;
+};
+
+// The main window's programmer commands: Read, and the whole-unit Load, Copy and Erase. Every
+// failure is shown to the user through the prompter; the results only tell front ends how
+// the command ended.
+class ContentsCommands {
+  public:
+    explicit ContentsCommands(ContentsPorts ports) : p_(std::move(ports)) {}
+
+    ReadOutcome ReadProgButtonClick();
+    CommandOutcome LoadButtonClick();
+    CommandOutcome CopyButtonClick();
+    CommandOutcome EraseButtonClick();
+
+  private:
+    ContentsPorts p_;
+};
+
+}  // namespace velto

@@ -1,0 +1,159 @@
+#include "contents/ProgMain.h"
+
+#include <exception>
+#include <string>
+
+#include "contents/UnitFile.h"
+#include "image/FileLoader.h"
+
+namespace velto {
+
+using ReadProgrammer::EFirmwareUpdate;
+using ReadProgrammer::EISPException;
+
+namespace {
+
+// For the length of one operation the link reports its progress and its steps to this window;
+// afterwards it points nowhere, so a released window is never called.
+class ProgressHooks {
+  public:
+    ProgressHooks(TReadProg& link, TForm1& form) : link_(link) {
+        link_.SetProgressHandler(
+            [&form](std::int32_t position, std::int32_t max) { form.UpdateStat(position, max); });
+        link_.ProgressMessageHandler = [&form](const std::string& message) {
+            form.View().SetMessage(message);
+        };
+    }
+    ~ProgressHooks() {
+        link_.SetProgressHandler({});
+        link_.ProgressMessageHandler = {};
+    }
+    ProgressHooks(const ProgressHooks&) = delete;
+    ProgressHooks& operator=(const ProgressHooks&) = delete;
+
+  private:
+    TReadProg& link_;
+};
+
+// Whatever way an operation ends: it is finished and the link is closed.
+class OperationEnd {
+  public:
+    OperationEnd(TReadProg& link, ProgressView& view) : link_(link), view_(view) {
+        view_.SetOperationFinished(false);
+    }
+    ~OperationEnd() {
+        view_.SetOperationFinished(true);
+        link_.DisconnectUsb();
+    }
+    OperationEnd(const OperationEnd&) = delete;
+    OperationEnd& operator=(const OperationEnd&) = delete;
+
+  private:
+    TReadProg& link_;
+    ProgressView& view_;
+};
+
+// The page-read image is scratch space: it goes when the copy ends, however it ends.
+class ReadImageScope {
+  public:
+    explicit ReadImageScope(TReadProg& link) : link_(link) {}
+    ~ReadImageScope() {
+        link_.ReadIntoPagePosition = false;
+        link_.ReadImage.SetSize(0);
+    }
+    ReadImageScope(const ReadImageScope&) = delete;
+    ReadImageScope& operator=(const ReadImageScope&) = delete;
+
+  private:
+    TReadProg& link_;
+};
+
+}  // namespace
+
+TForm1::TForm1(TReadProg& link, ProgressView& view) : link_(link), view_(view) {
+    view_.SetCaption(kDefaultCaption);
+}
+
+void TForm1::UpdateStat(std::int32_t position, std::int32_t max) {
+    view_.SetProgress(position, max);
+}
+
+bool TForm1::WriteImageWithProgress(const SlotWrite& slot) {
+    ProgressHooks hooks(link_, *this);
+    OperationEnd end(link_, view_);
+    view_.SetMessage("Checking Programmer");
+    view_.SetCaption("Loading Programmer");
+    view_.Show();
+    try {
+        link_.IdentifyProgrammer();
+        if (link_.Geometry.ProgrammerType == 3 && !link_.CheckSameProgrammer()) {
+            throw EISPException(
+                "Programmer has changed. Please use Read button before deleting or programming");
+        }
+        view_.SetMessage("Loading Programmer");
+        if (link_.Geometry.ProgrammerType != link_.Geometry.SavedProgrammerType) {
+            throw EISPException(
+                "Programmer type has changed. Please use Read button before Programming");
+        }
+        const bool result = link_.WriteUnitImage(slot);
+        view_.SetMessage(" Updating Program List");
+        return result;
+    } catch (const EISPException& e) {
+        view_.SetMessage(e.what());
+        throw EISPException(e.what());
+    } catch (const EFirmwareUpdate& e) {
+        view_.SetMessage(e.what());
+        throw EISPException(
+            "Programmer needs Update or Flat Battery. Please use Read button before programming");
+    }
+}
+
+bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount) {
+    OperationEnd end(link_, view_);
+    ReadImageScope scope(link_);
+    link_.IdentifyProgrammer();
+    const ProgrammerGeometry& geometry = link_.Geometry;
+    link_.ReadImage.SetSize(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    link_.ReadIntoPagePosition = true;
+
+    const std::int32_t last = CopyPageCount(geometry, slotCount);
+    view_.SetMessage("Reading Programmer....");
+    UpdateStat(0, last);
+    for (std::int32_t page = 0; page < last; ++page) {
+        bool ok = false;
+        if (geometry.ProgrammerType == 2) {
+            // A whole 512-byte page comes in two halves; a copy is only good when both came.
+            ok = link_.ReadPage(page, 256, 1) && link_.ReadPage(page, 256, 2);
+        } else {
+            ok = link_.ReadPage(page, geometry.PageSize, 1);
+        }
+        if (!ok) {
+            return false;
+        }
+        UpdateStat(page, last);
+    }
+    link_.DisconnectUsb();
+    MarkEmptySlots(link_.ReadImage, geometry, slotCount);
+    if (TFileLoader::SaveToFile(fileName, link_.ReadImage, hf_IntelPlain) != 0) {
+        throw EISPException("Cannot write " + fileName.string());
+    }
+    return true;
+}
+
+bool TForm1::EraseUnitWithProgress() {
+    ProgressHooks hooks(link_, *this);
+    OperationEnd end(link_, view_);
+    view_.SetMessage("Checking Programmer");
+    view_.SetCaption("Erasing Programmer");
+    view_.Show();
+    try {
+        link_.IdentifyProgrammer();
+        view_.SetMessage("Erasing Programmer");
+        return link_.EraseUnit();
+    } catch (const std::exception& e) {
+        view_.SetMessage(e.what());
+        throw EISPException(e.what());
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "link/ReadProgrammer.h"
+#include "ui/ProgressView.h"
+
+namespace velto {
+
+// The progress window in which programmer operations run: it installs itself as the link's
+// progress target for the length of an operation and keeps the user informed of each step.
+class TForm1 {
+  public:
+    // Caption until an operation sets its own.
+    static constexpr const char* kDefaultCaption = "Update Programmer";
+
+    TForm1(TReadProg& link, ProgressView& view);
+
+    // Writes one slot image where `slot` says. Raises ReadProgrammer::EISPException with the
+    // user's text; the link is closed at the end either way.
+    bool WriteImageWithProgress(const SlotWrite& slot);
+    // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
+    // file. False (and no file written) when a page cannot be read. Raises
+    // ReadProgrammer::EISPException when identification fails or the file cannot be saved; an
+    // earlier file of that name is then left as it was.
+    bool CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount);
+    // Erases the whole DataFlash. Raises ReadProgrammer::EISPException with the user's text.
+    bool EraseUnitWithProgress();
+    // The link's progress target: bar maximum and position.
+    void UpdateStat(std::int32_t position, std::int32_t max);
+
+    ProgressView& View() { return view_; }
+
+  private:
+    TReadProg& link_;
+    ProgressView& view_;
+};
+
+}  // namespace velto

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/Hexlist2.h"
+#include "link/ReadProgrammer.h"
+
+namespace velto {
+
+// The whole-unit (".prg") file: an image of the DataFlash in which page P sits at
+// P x PageSize. A copy holds the used slots' pages as read and, at the start of every slot
+// position behind them, a header of 0xFE bytes: not a valid header, so the directory ends
+// there, and not blank, so loading the file overwrites what the target had in that place.
+
+inline constexpr std::uint8_t kEmptySlotMark = 0xFE;
+inline constexpr const char* kUnitFileFilter = "PRG|*.prg|All Files|*.*";
+
+// Pages a copy of `slotCount` slots reads.
+std::int32_t CopyPageCount(const ProgrammerGeometry& geometry, std::int32_t slotCount);
+
+// Writes the empty-slot headers for every slot position from `slotCount` on.
+void MarkEmptySlots(THexList& image, const ProgrammerGeometry& geometry, std::int32_t slotCount);
+
+// Pages a load of `image` writes: up to the page of its last used 16-byte line, and at least
+// page 0.
+std::int32_t LoadPageCount(const THexList& image, std::int32_t pageSize);
+
+// The copy warning's duration for a programmer type.
+std::string CopyDuration(std::uint8_t programmerType);
+
+}  // namespace velto
