@@ -1,12 +1,300 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareLoader.h"
+#include "firmware/FirmwareSelection.h"
+#include "image/Crc32.h"
+#include "image/FileLoader.h"
+#include "link/ReadProgrammer.h"
+#include "store/AtomicFile.h"
+#include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
-int RunFirmwareCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
+namespace {
+
+// Without a controller, a file is checked against the larger of the two flashes.
+constexpr std::uint32_t kLargestFlash = 0x20000;
+
+void PrintHelp(std::ostream& out) {
+    out << "Usage: velto firmware pack IN.hex OUT.upd --version HH\n"
+           "       velto firmware check FILE.upd [--signature 1E9702|1E9306]\n"
+           "       velto firmware update [FILE.upd]\n"
+           "\n"
+           "Programmer firmware files (.upd): Intel HEX records encrypted line by line, with a\n"
+           "version line and an integrity line.\n"
+           "\n"
+           "  pack    encrypt an Intel HEX file into a firmware file carrying version HH\n"
+           "          (two hex digits, e.g. C0)\n"
+           "  check   verify the integrity line, decrypt, and show the version, the last\n"
+           "          used address and the CRC-32 of the image; with --signature the\n"
+           "          version must be the one progsetting.ini expects for that controller\n"
+           "          and the image has that controller's flash size\n"
+           "  update  program the programmer's controller with new firmware\n"
+           "\n"
+           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+}
+
+int Usage(CliContext& ctx, const std::string& problem) {
+    ctx.err << "velto firmware: " << problem << ". Run 'velto firmware --help'.\n";
     return kExitUsage;
+}
+
+// The system's messages are written for a message box, lines separated by CR and ending in
+// "Closing..."; on a terminal they become one line.
+std::string OneLine(const std::string& message) {
+    std::vector<std::string> parts;
+    std::istringstream in(message);
+    for (std::string part; std::getline(in, part, '\r');) {
+        if (!part.empty() && part != "Closing...") {
+            parts.push_back(part);
+        }
+    }
+    std::string line;
+    for (const std::string& part : parts) {
+        line += (line.empty() ? "" : ": ") + part;
+    }
+    return line;
+}
+
+int Fail(CliContext& ctx, const std::string& message) {
+    ctx.err << "velto: " << OneLine(message) << "\n";
+    return kExitFailure;
+}
+
+// Words after the subcommand: positional arguments and "--name value" options.
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;
+    bool help = false;
+    std::string error;
+
+    std::optional<std::string> Option(std::string_view name) const {
+        for (const auto& [key, value] : options) {
+            if (key == name) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+ParsedArgs Parse(const Args& args, std::initializer_list<std::string_view> known) {
+    ParsedArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--help" || word == "-h") {
+            parsed.help = true;
+        } else if (word.rfind("--", 0) == 0) {
+            if (std::find(known.begin(), known.end(), word) == known.end()) {
+                parsed.error = "unknown option '" + word + "'";
+            } else if (i + 1 == args.size()) {
+                parsed.error = "option '" + word + "' needs a value";
+            } else if (parsed.Option(word)) {
+                parsed.error = "option '" + word + "' given twice";
+            } else {
+                parsed.options.emplace_back(word, args[++i]);
+            }
+        } else {
+            parsed.positional.push_back(word);
+        }
+    }
+    return parsed;
+}
+
+std::optional<std::uint8_t> ParseVersion(const std::string& text) {
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        const int digit = std::isdigit(static_cast<unsigned char>(c))
+                              ? c - '0'
+                              : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in.is_open()) {
+        return std::nullopt;
+    }
+    if (in.peek() != std::ifstream::traits_type::eof()) {
+        text << in.rdbuf();
+    }
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+std::string Hex(std::uint32_t value, int digits) {
+    return "0x" + ISPDefs::HexText(value, digits);
+}
+
+int Pack(CliContext& ctx, const Args& args) {
+    const ParsedArgs parsed = Parse(args, {"--version"});
+    if (parsed.help) {
+        PrintHelp(ctx.out);
+        return kExitOk;
+    }
+    if (!parsed.error.empty()) {
+        return Usage(ctx, parsed.error);
+    }
+    if (parsed.positional.size() != 2) {
+        return Usage(ctx, "pack needs IN.hex and OUT.upd");
+    }
+    const auto versionText = parsed.Option("--version");
+    if (!versionText) {
+        return Usage(ctx, "pack needs --version HH");
+    }
+    const auto version = ParseVersion(*versionText);
+    if (!version) {
+        return Usage(ctx, "the version '" + *versionText + "' is not one or two hex digits");
+    }
+    const std::filesystem::path in = parsed.positional[0];
+    const std::filesystem::path out = parsed.positional[1];
+    const auto hexText = ReadFile(in);
+    if (!hexText) {
+        return Fail(ctx, "cannot read " + in.string());
+    }
+    // Only what the update can read goes into a firmware file: Intel HEX within the flash.
+    const std::vector<std::string> lines = SplitTextLines(*hexText);
+    const int format = TFileLoader::DetectFormat(lines);
+    if (format != hf_IntelPlain && format != hf_IntelSegmented && format != hf_IntelLinear) {
+        return Fail(ctx, in.string() + " is not an Intel HEX file (" +
+                             std::string(HexFormatName(format)) + ")");
+    }
+    THexList image(kLargestFlash);
+    try {
+        LoadHexLines(image, lines);
+    } catch (const std::exception& e) {
+        return Fail(ctx, in.string() + ": " + e.what());
+    }
+    const std::string upd = firmware::PackFirmware(*hexText, *version);
+    try {
+        WriteFileAtomically(out, upd);
+    } catch (const std::exception& e) {
+        return Fail(ctx, e.what());
+    }
+    ctx.out << out.string() << ": firmware version " << firmware::FirmwareVersionText(*version)
+            << ", " << (SplitTextLines(upd).size() - 2) << " records\n";
+    return kExitOk;
+}
+
+int Check(CliContext& ctx, const Args& args) {
+    const ParsedArgs parsed = Parse(args, {"--signature"});
+    if (parsed.help) {
+        PrintHelp(ctx.out);
+        return kExitOk;
+    }
+    if (!parsed.error.empty()) {
+        return Usage(ctx, parsed.error);
+    }
+    if (parsed.positional.size() != 1) {
+        return Usage(ctx, "check needs one FILE.upd");
+    }
+    const std::filesystem::path file = parsed.positional[0];
+
+    std::optional<std::uint8_t> expectedVersion;
+    std::uint32_t flashSize = kLargestFlash;
+    std::string controller = " (the larger controller; --signature names one)";
+    if (const auto signature = parsed.Option("--signature")) {
+        std::string upper = *signature;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        const IniFile progsetting(ProgramFolderFor(ctx.executable) / "progsetting.ini");
+        const auto selection =
+            firmware::SelectFirmware(upper, ProgramFolderFor(ctx.executable), progsetting);
+        if (!selection) {
+            return Usage(ctx, "no firmware exists for the signature '" + *signature +
+                                  "' (1E9702 or 1E9306)");
+        }
+        expectedVersion = selection->expectedVersion;
+        flashSize = selection->ispFlashSize;
+        controller = " (" + upper + ")";
+    }
+
+    try {
+        const firmware::TFirmwareText text = firmware::ReadFirmwareFile(file, expectedVersion);
+        const THexList image = firmware::BuildFirmwareImage(text.hexLines, flashSize);
+        ctx.out << file.string() << ": integrity line and decryption good\n"
+                << "version:           " << text.version << "\n"
+                << "flash:             " << flashSize << " bytes" << controller << "\n";
+        const std::int64_t last = image.LastUsedAddress();
+        if (last < 0) {
+            ctx.out << "last used address: none (blank image)\n";
+            return kExitOk;
+        }
+        const auto used = static_cast<std::size_t>(last) + 1;
+        ctx.out << "last used address: " << Hex(static_cast<std::uint32_t>(last), 4) << "\n"
+                << "CRC-32:            " << Hex(Crc32({image.DataPointer(0), used}), 8)
+                << " (0x0000-" << ISPDefs::HexText(static_cast<std::uint32_t>(last), 4) << ")\n";
+        return kExitOk;
+    } catch (const ReadProgrammer::EISPException& e) {
+        return Fail(ctx, e.what());
+    }
+}
+
+// Programming the controller over ISP is not part of this build yet.
+int Update(CliContext& ctx, const Args& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        PrintHelp(ctx.out);
+        return kExitOk;
+    }
+    ctx.err << "velto firmware update: not available yet\n";
+    return kExitUsage;
+}
+
+struct Subcommand {
+    std::string_view name;
+    int (*run)(CliContext&, const Args&);
+};
+
+constexpr std::array kSubcommands{
+    Subcommand{"pack", Pack},
+    Subcommand{"check", Check},
+    Subcommand{"update", Update},
+};
+
+}  // namespace
+
+int RunFirmwareCommand(CliContext& ctx, const Args& args) {
+    if (args.empty()) {
+        PrintHelp(ctx.err);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(ctx.out);
+        return kExitOk;
+    }
+    for (const Subcommand& sub : kSubcommands) {
+        if (args[0] == sub.name) {
+            return sub.run(ctx, Args(args.begin() + 1, args.end()));
+        }
+    }
+    return Usage(ctx, "unknown subcommand '" + args[0] + "'");
 }
 
 }  // namespace velto::cli
