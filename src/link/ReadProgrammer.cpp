@@ -861,6 +861,8 @@ void TReadProg::IdentifyProgrammer() {
     Wait(kAfterPowerUpMs);
 
     ReadProgSettingsFile();
+    Geometry.ReportedFirmwareVersion.reset();
+    Geometry.ReportedHardwareVersion.reset();
 
     if (ForceUpdate) {
         Button4Click();
@@ -903,7 +905,8 @@ void TReadProg::IdentifyProgrammer() {
             throw EISPException("Cannot read software version");
         }
         const std::uint8_t version = ReceiveByte();
-        ReceiveByte();
+        Geometry.ReportedFirmwareVersion = version;
+        Geometry.ReportedHardwareVersion = ReceiveByte();
         if (version != Geometry.ExpectedFirmwareVersion) {
             if (version == 0xFF) {
                 throw EISPException("Programmer Not Responding. ");

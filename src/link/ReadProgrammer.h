@@ -58,6 +58,9 @@ struct ProgrammerGeometry {
     // Relative to the program folder, in the program's Windows form.
     std::string FirmwareFileName;
     std::string SoftwareVersionText;
+    // What the programmer answered to 'V' at the last identification that got that far.
+    std::optional<std::uint8_t> ReportedFirmwareVersion;
+    std::optional<std::uint8_t> ReportedHardwareVersion;
     // The settings file's values as read by the last identification.
     ProgSettings Settings;
     // The main window's caption for this programmer ("Velto USB Handheld Programmer v5.0.0").

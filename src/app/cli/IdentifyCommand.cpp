@@ -1,12 +1,84 @@
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/LinkSelection.h"
+#include "app/cli/TerminalPrompter.h"
+#include "link/ReadProgrammer.h"
+#include "store/ProgramFiles.h"
+#include "ui/ProgrammerTypeDialog.h"
 
 namespace velto::cli {
 
-int RunIdentifyCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
-    return kExitUsage;
+namespace {
+
+void PrintIdentifyHelp(std::ostream& out) {
+    out << "Usage: velto identify\n"
+           "\n"
+           "Connects to the programmer, identifies it and prints its type, DataFlash geometry\n"
+           "and firmware version, then disconnects. The expected firmware version comes from\n"
+           "progsetting.ini in the program folder.\n";
+}
+
+std::string HexByte(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+void PrintGeometry(std::ostream& out, const ProgrammerGeometry& g) {
+    out << "Programmer type:  " << static_cast<int>(g.ProgrammerType);
+    if (g.ProgrammerType < kProgrammerTypeItems.size()) {
+        out << " (" << kProgrammerTypeItems[g.ProgrammerType] << ")";
+    }
+    out << "\n"
+        << "Programmer:       " << g.Caption << "\n"
+        << "DataFlash size:   " << g.DataFlashSize << " bytes\n"
+        << "Page size:        " << g.PageSize << " bytes\n"
+        << "Slots:            " << g.MaxSlots << " (slot block " << g.SlotBlockSize << " bytes)\n"
+        << "Firmware version: expected " << HexByte(g.ExpectedFirmwareVersion) << ", reported "
+        << (g.ReportedFirmwareVersion ? HexByte(*g.ReportedFirmwareVersion) : std::string("none"))
+        << "\n";
+    if (g.ReportedHardwareVersion) {
+        out << "Hardware version: " << HexByte(*g.ReportedHardwareVersion) << "\n";
+    }
+}
+
+}  // namespace
+
+int RunIdentifyCommand(CliContext& ctx, const Args& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            PrintIdentifyHelp(ctx.out);
+            return kExitOk;
+        }
+        ctx.err << "velto identify: unexpected argument '" << arg << "'\n";
+        return kExitUsage;
+    }
+
+    std::unique_ptr<LinkSelection> link;
+    try {
+        link = LinkSelection::FromEnvironment();
+    } catch (const std::exception& e) {
+        ctx.err << "velto: " << e.what() << "\n";
+        return kExitFailure;
+    }
+    TerminalPrompter prompter(ctx.in, ctx.err, ctx.interactive, false);
+    TReadProg prog(link->GetBridge(), link->GetClock(), prompter);
+    prog.ProgramFolder = ProgramFolderFor(ctx.executable);
+    prog.SettingsFolder = UserSettingsFolder();
+
+    try {
+        prog.IdentifyProgrammer();
+    } catch (const std::exception& e) {
+        prog.DisconnectUsb();
+        ctx.err << "velto: " << TerminalText(e.what()) << "\n";
+        return kExitFailure;
+    }
+    PrintGeometry(ctx.out, prog.Geometry);
+    prog.DisconnectUsb();
+    return kExitOk;
 }
 
 }  // namespace velto::cli

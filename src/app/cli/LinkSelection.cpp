@@ -1,0 +1,56 @@
+#include "app/cli/LinkSelection.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "link/FtdiBridge.h"
+#include "link/TracingBridge.h"
+#include "sim/SimBridge.h"
+#include "store/ProgramFiles.h"
+
+namespace velto::cli {
+
+std::optional<std::string> ProcessEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+LinkSelection::~LinkSelection() = default;
+
+std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(
+    const EnvironmentLookup& environment) {
+    std::unique_ptr<LinkSelection> selection(new LinkSelection());
+    const std::string link = environment("VELTO_LINK").value_or("");
+
+    if (link.empty() || link == "ftdi") {
+        selection->bridge_ = std::make_unique<FtdiBridge>();
+        selection->clock_ = std::make_unique<SystemClock>();
+    } else if (link == "sim") {
+        const std::optional<std::string> dir = environment("VELTO_SIM_DIR");
+        selection->simFolder_ =
+            dir && !dir->empty() ? std::filesystem::path(*dir) : UserSettingsFolder() / "sim";
+        // Its own error names the folder and how to create a simulated programmer there.
+        selection->bridge_ = sim::OpenPersistentSim(selection->simFolder_);
+        selection->simulated_ = true;
+        if (environment("VELTO_SIM_REALTIME").value_or("") == "1") {
+            selection->clock_ = std::make_unique<SystemClock>();
+        } else {
+            selection->clock_ = std::make_unique<VirtualClock>();
+        }
+    } else {
+        throw std::runtime_error("VELTO_LINK must be 'ftdi' or 'sim', not '" + link + "'");
+    }
+
+    selection->outer_ = selection->bridge_.get();
+    const std::string trace = environment("VELTO_TRACE").value_or("");
+    if (!trace.empty()) {
+        selection->tracer_ = std::make_unique<TracingBridge>(*selection->bridge_, trace);
+        selection->outer_ = selection->tracer_.get();
+    }
+    return selection;
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "link/Bridge.h"
+#include "link/Clock.h"
+
+namespace velto::cli {
+
+// Looks up an environment variable; no value when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+std::optional<std::string> ProcessEnvironment(const char* name);
+
+// The bridge and clock of one run, as the environment selects them:
+// VELTO_LINK unset or "ftdi" = the real bridge, "sim" = the simulated programmer kept in
+// VELTO_SIM_DIR (default: the settings folder's "sim/"), whose protocol waits are virtual
+// unless VELTO_SIM_REALTIME=1; VELTO_TRACE=FILE appends every bridge call to FILE.
+class LinkSelection {
+  public:
+    // Throws std::runtime_error with the user's text for an unknown VELTO_LINK or a simulator
+    // state that is missing or unreadable.
+    static std::unique_ptr<LinkSelection> FromEnvironment(
+        const EnvironmentLookup& environment = ProcessEnvironment);
+    ~LinkSelection();
+    LinkSelection(const LinkSelection&) = delete;
+    LinkSelection& operator=(const LinkSelection&) = delete;
+
+    Bridge& GetBridge() { return *outer_; }
+    Clock& GetClock() { return *clock_; }
+    bool Simulated() const { return simulated_; }
+    // The simulator's state folder (empty for the real bridge).
+    const std::filesystem::path& SimFolder() const { return simFolder_; }
+
+  private:
+    LinkSelection() = default;
+
+    std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<Bridge> tracer_;
+    Bridge* outer_ = nullptr;
+    std::unique_ptr<Clock> clock_;
+    bool simulated_ = false;
+    std::filesystem::path simFolder_;
+};
+
+}  // namespace velto::cli
