@@ -1,27 +1,277 @@
+#include <algorithm>
+#include <iomanip>
+#include <istream>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/LinkSelection.h"
+#include "app/cli/TerminalProgress.h"
+#include "app/cli/TerminalPrompter.h"
+#include "contents/ContentsCommands.h"
+#include "contents/FirmwareUpdater.h"
 
 namespace velto::cli {
 
-int RunListCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
-    return kExitUsage;
+namespace {
+
+// The whole-unit commands and what each one needs on its command line.
+enum class UnitCommand { List, CopyUnit, LoadUnit, EraseUnit };
+
+struct UnitCommandInfo {
+    UnitCommand command;
+    std::string_view name;
+    bool takesFile;
+    std::string_view summary;
+};
+
+constexpr UnitCommandInfo kUnitCommands[] = {
+    {UnitCommand::List, "list", false,
+     "Read the programmer and list its slots: description, file name, device, start page\n"
+     "and page count.\n"},
+    {UnitCommand::CopyUnit, "copy-unit", true,
+     "Read the programmer and save its used slots to FILE (a .prg file in Intel HEX). This\n"
+     "reads every page of every used slot and takes minutes (about 8 for a full unit). FILE\n"
+     "is replaced only once complete: a copy that fails leaves no file and an earlier FILE\n"
+     "untouched.\n"},
+    {UnitCommand::LoadUnit, "load-unit", true,
+     "Write a .prg file (any hex format) into the programmer, replacing ALL its programs.\n"
+     "The file must come from a programmer of the same type.\n"},
+    {UnitCommand::EraseUnit, "erase-unit", false, "Erase the programmer's whole DataFlash.\n"},
+};
+
+// A script gets this many retries of a programmer that does not answer, then gives up.
+constexpr int kUnattendedRetries = 2;
+
+void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
+    out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "") << " [--yes]\n\n"
+        << info.summary
+        << "\nQuestions are asked on the terminal. Options:\n"
+           "  --yes       answer Yes (and OK) to every question, for scripts; a programmer\n"
+           "              that does not answer is retried twice, then the command fails\n"
+           "  -h, --help  show this help\n"
+           "Without a terminal and without --yes every question counts as No.\n\n"
+           "Exit status: 0 success; 1 failure, or a question answered No; 2 bad usage.\n";
 }
 
-int RunCopyUnitCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
-    return kExitUsage;
+// The terminal's questions, with the command's FILE as the answer to the file dialogs. A
+// Retry that nobody can watch is limited, so a script never loops on a missing programmer.
+class UnitPrompter final : public Prompter {
+  public:
+    UnitPrompter(Prompter& terminal, std::optional<std::string> file, bool interactive)
+        : terminal_(terminal), file_(std::move(file)), interactive_(interactive) {}
+
+    MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
+                  MsgButtons buttons, MsgResult defaultButton) override {
+        const MsgResult answer = terminal_.Ask(kind, title, text, buttons, defaultButton);
+        if (answer == MsgResult::Retry && !interactive_ && ++retries_ > kUnattendedRetries) {
+            return MsgResult::Abort;
+        }
+        return answer;
+    }
+    std::optional<std::string> OpenFile(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return file_;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) override {
+        return file_;
+    }
+
+  private:
+    Prompter& terminal_;
+    std::optional<std::string> file_;
+    bool interactive_;
+    int retries_ = 0;
+};
+
+// The command-line tool has no main window: the grid and the layout are what `list` prints.
+class CliWindow final : public ContentsWindow {
+  public:
+    explicit CliWindow(std::ostream& err) : err_(err) {}
+    void SetBusyCursor(bool) override {}
+    void ShowSlotList(const TProgramEntryList&) override {}
+    void ShowSingleSlot(const TProgramEntryList&) override {}
+    void ConfigureForProgrammerType(std::uint8_t) override {}
+    void ShowDemoMode() override { err_ << "Demo Mode - No Programmer\n"; }
+    void ClearSlotRows() override {}
+    void ShowTitleRowOnly() override {}
+    void FamilyClick() override {}
+    void CloseMainWindow() override {}
+
+  private:
+    std::ostream& err_;
+};
+
+// The "Programmer Type" dialog as a numbered choice; item 0 when nobody can answer.
+class TerminalTypeDialog final : public ProgrammerTypeDialog {
+  public:
+    TerminalTypeDialog(std::istream& in, std::ostream& err, bool interactive)
+        : in_(in), err_(err), interactive_(interactive) {}
+    std::uint8_t ChooseProgrammerType() override {
+        err_ << "Programmer Type\n";
+        for (std::size_t i = 0; i < kProgrammerTypeItems.size(); ++i) {
+            err_ << "  " << i << "  " << kProgrammerTypeItems[i] << "\n";
+        }
+        if (!interactive_) {
+            return 0;
+        }
+        err_ << "[0-3] ";
+        err_.flush();
+        std::string line;
+        if (!std::getline(in_, line) || line.empty() || line[0] < '0' || line[0] > '3') {
+            return 0;
+        }
+        return static_cast<std::uint8_t>(line[0] - '0');
+    }
+
+  private:
+    std::istream& in_;
+    std::ostream& err_;
+    bool interactive_;
+};
+
+std::string Trimmed(const std::string& text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-int RunLoadUnitCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
-    return kExitUsage;
+void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
+    if (entries.EntryCount() == 0) {
+        out << "The programmer holds no programs.\n";
+        return;
+    }
+    out << std::left << std::setw(33) << "Description" << std::setw(21) << "Filename"
+        << std::setw(13) << "Device" << std::right << std::setw(6) << "Start" << std::setw(7)
+        << "Pages"
+        << "\n";
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        const TProgramEntry& e = entries.Get(i);
+        out << std::left << std::setw(33) << Trimmed(e.Description()) << std::setw(21)
+            << Trimmed(e.Filename()) << std::setw(13) << Trimmed(e.Device()) << std::right
+            << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount() << "\n";
+    }
 }
 
-int RunEraseUnitCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
-    return kExitUsage;
+int ExitFor(CommandOutcome outcome) {
+    return outcome == CommandOutcome::Done ? kExitOk : kExitFailure;
+}
+
+int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
+    bool yes = false;
+    std::optional<std::string> file;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp(ctx.out, info);
+            return kExitOk;
+        }
+        if (arg == "--yes" || arg == "-y") {
+            yes = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            ctx.err << "velto " << info.name << ": unknown option '" << arg << "'\n";
+            return kExitUsage;
+        } else if (info.takesFile && !file) {
+            file = arg;
+        } else {
+            ctx.err << "velto " << info.name << ": unexpected argument '" << arg << "'\n";
+            return kExitUsage;
+        }
+    }
+    if (info.takesFile && !file) {
+        ctx.err << "velto " << info.name << ": FILE is missing. Run 'velto " << info.name
+                << " --help'.\n";
+        return kExitUsage;
+    }
+
+    std::unique_ptr<LinkSelection> selection;
+    try {
+        selection = LinkSelection::FromEnvironment();
+    } catch (const std::exception& e) {
+        ctx.err << "velto: " << e.what() << "\n";
+        return kExitFailure;
+    }
+    TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
+    UnitPrompter prompter(terminal, file, ctx.interactive);
+    TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
+    MainState state;
+    CliWindow window(ctx.err);
+    TerminalProgressFactory progress(ctx.err, selection->GetClock());
+    TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
+    UnavailableFirmwareUpdater updater(prompter);
+    const FolderRule folders = FoldersForExecutable(ctx.executable);
+    ContentsCommands commands(
+        ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
+
+    int status = kExitFailure;
+    try {
+        switch (info.command) {
+            case UnitCommand::List: {
+                const ReadOutcome read = commands.ReadProgButtonClick();
+                if (read.State == ReadState::Normal) {
+                    PrintSlots(ctx.out, state.Entries);
+                    status = kExitOk;
+                }
+                break;
+            }
+            case UnitCommand::CopyUnit:
+                if (commands.ReadProgButtonClick().State != ReadState::Quit) {
+                    status = ExitFor(commands.CopyButtonClick());
+                }
+                break;
+            case UnitCommand::LoadUnit: {
+                // As when the loader is started with a file: Read, then Load Unit at once.
+                state.Parameters = {std::string(info.name), *file};
+                const ReadOutcome read = commands.ReadProgButtonClick();
+                if (read.State == ReadState::Unattended) {
+                    status = ExitFor(read.Load);
+                }
+                break;
+            }
+            case UnitCommand::EraseUnit: {
+                const LoaderFolders chosen = folders();
+                link.ProgramFolder = chosen.ProgramFolder;
+                link.SettingsFolder = chosen.SettingsFolder;
+                status = ExitFor(commands.EraseButtonClick());
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        ctx.err << TerminalText(std::string("Application access Error -") + e.what()) << "\n";
+        status = kExitFailure;
+    }
+    // No link stays open when the tool ends.
+    if (link.Connected) {
+        link.DisconnectUsb();
+    }
+    return status;
+}
+
+int RunNamed(CliContext& ctx, const Args& args, UnitCommand command) {
+    const auto* info =
+        std::find_if(std::begin(kUnitCommands), std::end(kUnitCommands),
+                     [command](const UnitCommandInfo& i) { return i.command == command; });
+    return RunUnit(ctx, args, *info);
+}
+
+}  // namespace
+
+int RunListCommand(CliContext& ctx, const Args& args) {
+    return RunNamed(ctx, args, UnitCommand::List);
+}
+
+int RunCopyUnitCommand(CliContext& ctx, const Args& args) {
+    return RunNamed(ctx, args, UnitCommand::CopyUnit);
+}
+
+int RunLoadUnitCommand(CliContext& ctx, const Args& args) {
+    return RunNamed(ctx, args, UnitCommand::LoadUnit);
+}
+
+int RunEraseUnitCommand(CliContext& ctx, const Args& args) {
+    return RunNamed(ctx, args, UnitCommand::EraseUnit);
 }
 
 }  // namespace velto::cli

@@ -1,5 +1,7 @@
 #include "contents/ProgMain.h"
 
+// (Named ProgMainForm.cpp: the build keeps files ending in "Main.cpp" out of libraries.)
+
 #include <exception>
 #include <string>
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "link/Clock.h"
+#include "ui/ProgressView.h"
+
+namespace velto::cli {
+
+// The progress window on a terminal: each step on a line of its own, and a bar that shows
+// position of total, the time elapsed and the time left, redrawn in place at every whole
+// percent. Times come from the link's clock, so a simulated run shows the protocol's time.
+class TerminalProgressView final : public ProgressView {
+  public:
+    TerminalProgressView(std::ostream& err, const Clock& clock);
+
+    void SetCaption(const std::string& caption) override;
+    void SetMessage(const std::string& message) override;
+    void SetProgress(std::int32_t position, std::int32_t max) override;
+    void Show() override {}
+    void Close() override;
+    void SetOperationFinished(bool) override {}
+
+  private:
+    void EndBar();
+
+    std::ostream& err_;
+    const Clock& clock_;
+    std::string caption_;
+    std::string message_;
+    std::uint64_t startMs_ = 0;
+    std::int32_t max_ = -1;
+    std::int32_t drawnPercent_ = -1;
+    bool barOpen_ = false;
+};
+
+class TerminalProgressFactory final : public ProgressViewFactory {
+  public:
+    TerminalProgressFactory(std::ostream& err, const Clock& clock) : err_(err), clock_(clock) {}
+    std::unique_ptr<ProgressView> OpenProgressView() override {
+        return std::make_unique<TerminalProgressView>(err_, clock_);
+    }
+
+  private:
+    std::ostream& err_;
+    const Clock& clock_;
+};
+
+// "m:ss" (or "h:mm:ss") for a span of milliseconds.
+std::string FormatDuration(std::uint64_t milliseconds);
+// The bar line for position of max after `elapsedMs`.
+std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t elapsedMs);
+
+}  // namespace velto::cli
