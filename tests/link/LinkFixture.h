@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "link/Clock.h"
+#include "link/ReadProgrammer.h"
+#include "link/TracingBridge.h"
+#include "sim/SimBridge.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempDir.h"
+
+namespace velto::linktest {
+
+inline const char* const kDefaultSettings =
+    "[AppSetting]\n"
+    "PCZRM=5.0.0\n"
+    "PCSUPER=5.1.0\n"
+    "FirmwareZRM=FirmWare\\zrmpicusb.upd\n"
+    "SVERZRM=$C1\n"
+    "FirmwareZRMSuper=FirmWare\\brennick.upd\n"
+    "SVERZRMSUPER=$82\n"
+    "HVERZRM=02\n";
+
+// A link to a simulated programmer on the virtual clock, with a traced bridge and a program
+// folder holding progsetting.ini.
+class LinkFixture : public ::testing::Test {
+  protected:
+    void Make(int type, std::uint8_t firmwareVersion, sim::SimFaults faults = {}) {
+        sim_ = std::make_unique<sim::SimBridge>(sim::MakeState(type, firmwareVersion), faults);
+        Attach();
+    }
+    void Make(sim::SimState state, sim::SimFaults faults = {}) {
+        sim_ = std::make_unique<sim::SimBridge>(std::move(state), faults);
+        Attach();
+    }
+    void WriteSettings(const std::string& text) {
+        testing::WriteTextFile(dir_ / "progsetting.ini", text);
+    }
+    // The version a freshly identified programmer of this type must report.
+    static std::uint8_t ExpectedVersion(int type) { return type == 3 ? 0x82 : 0xC1; }
+
+    std::vector<std::string> TraceLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(testing::ReadTextFile(trace_));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // Whether any write in the trace carried exactly these bytes.
+    bool TraceHasWrite(const std::string& hex) const {
+        for (const std::string& line : TraceLines()) {
+            if (line.rfind("Write ", 0) == 0 && line.size() >= hex.size() &&
+                line.compare(line.size() - hex.size(), hex.size(), hex) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testing::TempDir dir_;
+    std::filesystem::path trace_ = dir_ / "trace.txt";
+    VirtualClock clock_;
+    testing::ScriptedPrompter prompter_;
+    std::unique_ptr<sim::SimBridge> sim_;
+    std::unique_ptr<TracingBridge> tracer_;
+    std::unique_ptr<TReadProg> prog_;
+
+  private:
+    void Attach() {
+        tracer_ = std::make_unique<TracingBridge>(*sim_, trace_);
+        prog_ = std::make_unique<TReadProg>(*tracer_, clock_, prompter_);
+        prog_->ProgramFolder = dir_.Path();
+        prog_->SettingsFolder = dir_.Path();
+        if (!std::filesystem::exists(dir_ / "progsetting.ini")) {
+            WriteSettings(kDefaultSettings);
+        }
+    }
+};
+
+}  // namespace velto::linktest
