@@ -186,6 +186,7 @@ class ContentsFixture {
           link(bridge, clock, prompter),
           updater(bridge) {
         std::filesystem::create_directories(programFolder);
+        std::filesystem::create_directories(settingsFolder);
         WriteTextFile(programFolder / "progsetting.ini",
                       "[AppSetting]\r\nFirmwareZRM=FirmWare\\zrmpicusb.upd\r\nSVERZRM=$C1\r\n"
                       "FirmwareZRMSuper=FirmWare\\brennick.upd\r\nSVERZRMSUPER=$82\r\n"
@@ -197,6 +198,19 @@ class ContentsFixture {
             ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, [this] {
                               return LoaderFolders{settingsFolder, programFolder};
                           }});
+    }
+
+    // Identifies the programmer as an operation would, leaving the link open.
+    void Identify() {
+        link.ProgramFolder = programFolder;
+        link.SettingsFolder = settingsFolder;
+        link.IdentifyProgrammer();
+    }
+    // How many page reads the link asked for since the waits were last cleared: each one
+    // waits 50 ms after its command.
+    std::size_t PageReads() const {
+        return static_cast<std::size_t>(
+            std::count(clock.Waits().begin(), clock.Waits().end(), 50u));
     }
 
     // Runs a Read that is expected to succeed without any message box.
