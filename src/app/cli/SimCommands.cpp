@@ -1,11 +1,296 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/cli/CliCommand.h"
+#include "image/FileLoader.h"
+#include "image/Hexlist2.h"
+#include "sim/SimBridge.h"
+#include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
-int RunSimCommand(CliContext& ctx, const Args&) {
-    ctx.err << "velto: this command is not available in this build yet\n";
+namespace {
+
+constexpr const char* kSimHelp =
+    "Usage: velto sim init [--type 0..3] [--dir DIR] [--firmware-version HH] [--from FILE.prg]\n"
+    "                      [--no-eeprom-marker] [--no-voltage-sense]\n"
+    "       velto sim show [--dir DIR]\n"
+    "\n"
+    "The simulated programmer, used when VELTO_LINK=sim.\n"
+    "\n"
+    "  init   create a simulated programmer (replacing one already in the folder)\n"
+    "  show   print the simulated programmer's state\n"
+    "\n"
+    "Options:\n"
+    "  --type N                programmer type (default 3):\n"
+    "                          0 RM-7 hand-held (black box), 1 RM-5U hand-held (yellow box),\n"
+    "                          2 RM-8W 8-way, 3 RM-L4 portable with LCD\n"
+    "  --dir DIR               state folder (default: VELTO_SIM_DIR, else the settings\n"
+    "                          folder's sim/)\n"
+    "  --firmware-version HH   firmware version the programmer reports, two hex digits\n"
+    "                          (default: the version progsetting.ini expects for the type)\n"
+    "  --from FILE.prg         fill the DataFlash from a whole-unit file (Intel HEX)\n"
+    "  --no-eeprom-marker      the USB bridge's EEPROM lacks the Velto marker\n"
+    "  --no-voltage-sense      the USB bridge's EEPROM turns the supply check off\n";
+
+constexpr std::array<const char*, sim::kProgrammerTypes> kTypeNames{
+    "RM-7 hand-held (black box)", "RM-5U hand-held (yellow box)", "RM-8W 8-way",
+    "RM-L4 portable with LCD"};
+
+// Slots a programmer type can list, and the firmware-version key and default of the settings
+// file that the identification compares with.
+struct TypeFacts {
+    int maxSlots;
+    const char* versionKey;
+    std::uint8_t versionDefault;
+};
+constexpr std::array<TypeFacts, sim::kProgrammerTypes> kTypeFacts{{
+    {1, "SVERZRM", 0xC1},
+    {1, "SVERZRM", 0xC1},
+    {8, "SVERZRM", 0xC1},
+    {31, "SVERZRMSUPER", 0x82},
+}};
+
+struct InitOptions {
+    int type = 3;
+    std::optional<std::filesystem::path> dir;
+    std::optional<std::uint8_t> firmwareVersion;
+    std::optional<std::filesystem::path> from;
+    bool eepromMarker = true;
+    bool voltageSense = true;
+};
+
+std::string Hex2(unsigned value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
+    return text;
+}
+
+std::optional<std::uint8_t> ParseHexByte(std::string text) {
+    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
+        text.erase(0, 2);
+    } else if (!text.empty() && text[0] == '$') {
+        text.erase(0, 1);
+    }
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(std::stoul(text, nullptr, 16));
+}
+
+// Reads the value after an option; false (with a message) when it is missing.
+bool TakeValue(CliContext& ctx, const Args& args, std::size_t& i, std::string& value) {
+    if (i + 1 >= args.size()) {
+        ctx.err << "velto sim: " << args[i] << " needs a value\n";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool ParseInit(CliContext& ctx, const Args& args, InitOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--type") {
+            if (!TakeValue(ctx, args, i, value)) {
+                return false;
+            }
+            if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
+                ctx.err << "velto sim: --type must be 0, 1, 2 or 3\n";
+                return false;
+            }
+            options.type = value[0] - '0';
+        } else if (arg == "--dir") {
+            if (!TakeValue(ctx, args, i, value)) {
+                return false;
+            }
+            options.dir = value;
+        } else if (arg == "--firmware-version") {
+            if (!TakeValue(ctx, args, i, value)) {
+                return false;
+            }
+            options.firmwareVersion = ParseHexByte(value);
+            if (!options.firmwareVersion) {
+                ctx.err << "velto sim: --firmware-version needs two hex digits, not '" << value
+                        << "'\n";
+                return false;
+            }
+        } else if (arg == "--from") {
+            if (!TakeValue(ctx, args, i, value)) {
+                return false;
+            }
+            options.from = value;
+        } else if (arg == "--no-eeprom-marker") {
+            options.eepromMarker = false;
+        } else if (arg == "--no-voltage-sense") {
+            options.voltageSense = false;
+        } else {
+            ctx.err << "velto sim: unknown option '" << arg << "'. Run 'velto sim --help'.\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The version the identification will expect, so that a fresh simulated programmer passes.
+std::uint8_t ExpectedFirmwareVersion(const CliContext& ctx, int type) {
+    const TypeFacts& facts = kTypeFacts[static_cast<std::size_t>(type)];
+    const std::filesystem::path file =
+        ResolveProgramFile(ProgramFolderFor(ctx.executable), "progsetting.ini");
+    const IniFile ini(file);
+    if (!ini.Exists()) {
+        return facts.versionDefault;
+    }
+    return static_cast<std::uint8_t>(
+        ini.ReadInteger("AppSetting", facts.versionKey, facts.versionDefault));
+}
+
+// A whole-unit file is the Intel HEX text of the whole DataFlash.
+void LoadUnitFile(const std::filesystem::path& file, sim::SimState& state) {
+    THexList image(static_cast<std::uint32_t>(state.dataFlash.size()));
+    LoadHexFile(file, image);
+    std::copy_n(image.DataPointer(0), image.Size(), state.dataFlash.begin());
+}
+
+int RunInit(CliContext& ctx, const Args& args) {
+    InitOptions options;
+    if (!ParseInit(ctx, args, options)) {
+        return kExitUsage;
+    }
+    const std::filesystem::path dir = options.dir.value_or(sim::DefaultSimFolder());
+    try {
+        const std::uint8_t version =
+            options.firmwareVersion.value_or(ExpectedFirmwareVersion(ctx, options.type));
+        sim::SimState state = sim::MakeState(options.type, version);
+        state.eepromMarker = options.eepromMarker;
+        state.voltageSense = options.voltageSense;
+        if (options.from) {
+            LoadUnitFile(*options.from, state);
+        }
+        sim::SaveSimState(dir, state);
+        ctx.out << "Simulated programmer of type " << options.type << " ("
+                << kTypeNames[static_cast<std::size_t>(options.type)] << "), firmware version 0x"
+                << Hex2(version) << ", in " << dir.string() << "\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto sim init: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+// Pages holding anything but blank bytes.
+std::uint32_t UsedPages(const sim::SimState& state) {
+    const std::uint32_t pageSize = sim::DataFlashOf(state.type).pageSize;
+    std::uint32_t used = 0;
+    for (std::size_t start = 0; start + pageSize <= state.dataFlash.size(); start += pageSize) {
+        const auto begin = state.dataFlash.begin() + static_cast<std::ptrdiff_t>(start);
+        used += std::any_of(begin, begin + pageSize, [](std::uint8_t b) { return b != 0xFF; });
+    }
+    return used;
+}
+
+// The chain of slot headers from page 0, as a directory read would follow it.
+int SlotHeaders(const sim::SimState& state) {
+    const sim::DataFlashKind& kind = sim::DataFlashOf(state.type);
+    const int maxSlots = kTypeFacts[static_cast<std::size_t>(state.type)].maxSlots;
+    const std::uint32_t pages = kind.size / kind.pageSize;
+    std::uint32_t page = 0;
+    int count = 0;
+    while (count < maxSlots && page < pages) {
+        const std::uint8_t* header = state.dataFlash.data() + std::size_t{page} * kind.pageSize;
+        if (header[2] != 0x00) {
+            break;
+        }
+        ++count;
+        page = header[0] | static_cast<std::uint32_t>(header[1]) << 8;
+    }
+    return count;
+}
+
+std::string YesNo(bool value) {
+    return value ? "yes" : "no";
+}
+
+int RunShow(CliContext& ctx, const Args& args) {
+    std::optional<std::filesystem::path> dir;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "--dir" && TakeValue(ctx, args, i, value)) {
+            dir = value;
+        } else {
+            if (args[i] != "--dir") {
+                ctx.err << "velto sim: unknown option '" << args[i]
+                        << "'. Run 'velto sim --help'.\n";
+            }
+            return kExitUsage;
+        }
+    }
+    const std::filesystem::path folder = dir.value_or(sim::DefaultSimFolder());
+    try {
+        const sim::SimState state = sim::LoadSimState(folder);
+        const sim::DataFlashKind& kind = sim::DataFlashOf(state.type);
+        const std::uint8_t device =
+            state.dataFlashDevice != 0 ? state.dataFlashDevice : kind.device;
+        const sim::ControllerState& controller = state.controller;
+        std::ostream& out = ctx.out;
+        out << "Simulated programmer in " << folder.string() << "\n"
+            << "Programmer type:   " << state.type << " ("
+            << kTypeNames[static_cast<std::size_t>(state.type)] << ")\n"
+            << "DataFlash:         " << kind.size << " bytes, " << kind.size / kind.pageSize
+            << " pages of " << kind.pageSize << " bytes, identity " << Hex2(kind.manufacturer)
+            << " " << Hex2(device) << "\n"
+            << "Firmware version:  "
+            << (state.firmwareVersion ? "0x" + Hex2(*state.firmwareVersion) : "none (erased)")
+            << ", hardware version 0x" << Hex2(state.hardwareVersion) << "\n"
+            << "Controller:        signature " << Hex2(controller.signature[0])
+            << Hex2(controller.signature[1]) << Hex2(controller.signature[2]) << ", flash "
+            << controller.flash.size() << " bytes, fuses low 0x" << Hex2(controller.lowFuse)
+            << " high 0x" << Hex2(controller.highFuse) << "\n"
+            << "Bridge EEPROM:     marker " << YesNo(state.eepromMarker) << ", voltage sense "
+            << YesNo(state.voltageSense) << "\n";
+        if (state.type == 2) {
+            out << "Page mode:         " << (state.binaryPageMode ? "power of two" : "standard")
+                << "\n";
+        }
+        out << "Used pages:        " << UsedPages(state) << " of " << kind.size / kind.pageSize
+            << "\n"
+            << "Slot headers:      " << SlotHeaders(state) << "\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto sim show: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int RunSimCommand(CliContext& ctx, const Args& args) {
+    if (args.empty()) {
+        ctx.err << kSimHelp;
+        return kExitUsage;
+    }
+    const Args rest(args.begin() + 1, args.end());
+    if (args[0] == "--help" || args[0] == "-h" ||
+        std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+        ctx.out << kSimHelp;
+        return kExitOk;
+    }
+    if (args[0] == "init") {
+        return RunInit(ctx, rest);
+    }
+    if (args[0] == "show") {
+        return RunShow(ctx, rest);
+    }
+    ctx.err << "velto sim: unknown subcommand '" << args[0] << "'. Run 'velto sim --help'.\n";
     return kExitUsage;
 }
 
