@@ -1,0 +1,329 @@
+// Connection, byte framing, lines and the wrapper layer.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "LinkFixture.h"
+#include "link/D2XXUnit.h"
+#include "link/FtdiBridge.h"
+
+namespace velto::linktest {
+namespace {
+
+using ReadProgrammer::EISPException;
+
+std::string ConnectError(TReadProg& prog) {
+    try {
+        prog.ConnectUsb();
+    } catch (const EISPException& e) {
+        return e.what();
+    }
+    return "(connected)";
+}
+
+TEST(FtdiBridgeHere, WithoutDevicesConnectFindsNoUsbDevices) {
+    // The machine running the tests has no FTDI device (nor, possibly, any USB access).
+    FtdiBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog(bridge, clock, prompter);
+    EXPECT_EQ(ConnectError(prog), "No USB devices found!");
+    EXPECT_FALSE(prog.Connected);
+    prog.DisconnectUsb();  // nothing open: still quiet
+    std::string text;
+    EXPECT_NE(bridge.GetDescription(0, text), FT_OK);
+    EXPECT_EQ(bridge.OpenBySerialNumber("ZRMA"), FT_DEVICE_NOT_FOUND);
+    std::uint32_t got = 1;
+    std::uint8_t byte = 0;
+    EXPECT_NE(bridge.Read(&byte, 1, got), FT_OK);
+    EXPECT_EQ(got, 0u);
+}
+
+TEST(FtdiChannels, NamedAsTheVendorDriverNamesThem) {
+    EXPECT_EQ(FtdiChannelCount(0x6010), 2);
+    EXPECT_EQ(FtdiChannelCount(0x6001), 1);
+    const auto a = FtdiChannelEntry("Dual RS232", "ZRM", 2, 0);
+    EXPECT_EQ(a.description, "Dual RS232 A");
+    EXPECT_EQ(a.serial, "ZRMA");
+    const auto b = FtdiChannelEntry("Dual RS232", "ZRM", 2, 1);
+    EXPECT_EQ(b.description, "Dual RS232 B");
+    EXPECT_EQ(b.serial, "ZRMB");
+    const auto single = FtdiChannelEntry("FT232R USB UART", "A123", 1, 0);
+    EXPECT_EQ(single.description, "FT232R USB UART");
+    EXPECT_EQ(single.serial, "A123");
+}
+
+struct ConnectCase {
+    const char* name;
+    void (*setUp)(sim::SimBridge&);
+    const char* message;
+    bool closedAfter;
+};
+
+class ConnectFailures : public LinkFixture, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectFailures, RaiseTheirText) {
+    Make(0, 0xC1);
+    GetParam().setUp(*sim_);
+    EXPECT_EQ(ConnectError(*prog_), GetParam().message);
+    EXPECT_FALSE(prog_->Connected);
+    if (GetParam().closedAfter) {
+        EXPECT_FALSE(sim_->IsOpen());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ConnectFailures,
+    ::testing::Values(
+        ConnectCase{"NoDevices", [](sim::SimBridge& s) { s.Devices().clear(); },
+                    "No USB devices found!", true},
+        ConnectCase{"NoProgrammerSerial",
+                    [](sim::SimBridge& s) {
+                        s.Devices() = {{"Dual RS232 A", "XYZA"}, {"Dual RS232 B", "XYZB"}};
+                    },
+                    "Error Opening USB Port - unplug and reconnect dongle", true},
+        ConnectCase{"OnlyOtherDevices",
+                    [](sim::SimBridge& s) {
+                        s.Devices() = {{"FT232R USB UART", "A1"}};
+                    },
+                    "Error Opening USB Port - unplug and reconnect dongle", true},
+        ConnectCase{"GoneBeforeOpen",
+                    [](sim::SimBridge& s) {
+                        for (auto& d : s.Devices()) {
+                            d.vanishesBeforeOpen = true;
+                        }
+                    },
+                    "USB device was not found", true},
+        ConnectCase{"NoMarker", [](sim::SimBridge& s) { s.State().eepromMarker = false; },
+                    "USB dongle not recognised - unplug and reconnect dongle", true},
+        ConnectCase{"NoVoltage", [](sim::SimBridge& s) { s.Faults().noSupplyVoltage = true; },
+                    "No Voltage Detected! Check battery or power supply", true}),
+    [](const ::testing::TestParamInfo<ConnectCase>& param) { return param.param.name; });
+
+TEST_F(LinkFixture, WithoutVoltageSenseThereIsNoSupplyCheck) {
+    sim::SimState state = sim::MakeState(0, 0xC1);
+    state.voltageSense = false;
+    sim::SimFaults faults;
+    faults.noSupplyVoltage = true;
+    Make(state, faults);
+    EXPECT_TRUE(prog_->ConnectUsb());
+    EXPECT_FALSE(prog_->VoltageSense);
+    EXPECT_TRUE(clock_.Waits().empty());
+    EXPECT_FALSE(TraceHasWrite("80 02 F3"));
+}
+
+TEST_F(LinkFixture, ConnectSetsTheBridgeUpInOrder) {
+    Make(0, 0xC1);
+    prog_->SetClockSpeed(7);
+    EXPECT_TRUE(prog_->ConnectUsb());
+    EXPECT_TRUE(prog_->Connected);
+    EXPECT_TRUE(prog_->VoltageSense);
+    EXPECT_EQ(prog_->ClockDivisor, 23);  // every connection starts at divisor 23
+    EXPECT_EQ(sim_->ClockDivisor(), 23);
+    EXPECT_EQ(sim_->BitMode(), 0x02);
+    EXPECT_EQ(sim_->BitModeMask(), 0x3B);
+    EXPECT_EQ(sim_->LatencyTimer(), 16);
+    EXPECT_EQ(sim_->HighPinDirection(), 0x0F);
+    EXPECT_EQ(sim_->HighPinValue() & 0x08, 0);  // link line active (low)
+    EXPECT_EQ(clock_.Waits(), std::vector<std::uint32_t>{25});
+
+    // The calls after the open, as the trace shows them.
+    std::vector<std::string> calls;
+    bool opened = false;
+    for (const std::string& line : TraceLines()) {
+        opened = opened || line.rfind("OpenBySerialNumber \"ZRMA\"", 0) == 0;
+        if (opened) {
+            calls.push_back(line);
+        }
+    }
+    ASSERT_GE(calls.size(), 9u);
+    EXPECT_EQ(calls[1].rfind("ReadEepromUserArea 64 -> 0", 0), 0u);
+    EXPECT_EQ(calls[2], "SetLatencyTimer 1 -> 0");
+    EXPECT_EQ(calls[3], "SetBitMode 3B 00 -> 0");
+    EXPECT_EQ(calls[4], "SetBitMode 3B 02 -> 0");
+    EXPECT_EQ(calls[5], "SetLatencyTimer 16 -> 0");
+    EXPECT_EQ(calls[6], "Write 7 -> 0 put=7: 86 17 00 85 82 01 0F");
+    EXPECT_EQ(calls[7], "Write 3 -> 0 put=3: 80 02 F3");
+    EXPECT_EQ(calls[8], "Write 1 -> 0 put=1: 81");
+}
+
+TEST_F(LinkFixture, DisconnectLeavesTheLinesIdleAndCloses) {
+    Make(0, 0xC1);
+    prog_->ConnectUsb();
+    prog_->DisconnectUsb();
+    EXPECT_FALSE(prog_->Connected);
+    EXPECT_FALSE(sim_->IsOpen());
+    // Before the close: link idle, then deselected (bit 1 held high throughout).
+    const auto lines = TraceLines();
+    std::vector<std::string> writes;
+    for (const auto& line : lines) {
+        if (line.rfind("Write 3", 0) == 0) {
+            writes.push_back(line.substr(line.size() - 8));
+        }
+    }
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[writes.size() - 2], "82 0B 0F");
+    EXPECT_EQ(writes.back(), "82 0F 0F");
+    EXPECT_EQ(lines.back(), "Close -> 0");
+}
+
+TEST_F(LinkFixture, LineOperationsChangeOnlyTheirBits) {
+    Make(0, 0xC1);
+    prog_->ConnectUsb();
+    prog_->SelectTarget();
+    EXPECT_EQ(sim_->HighPinValue() & 0x0E, 0x02);
+    prog_->DeselectTarget();
+    EXPECT_EQ(sim_->HighPinValue() & 0x0E, 0x06);
+    prog_->SetLinkIdle();
+    EXPECT_EQ(sim_->HighPinValue() & 0x0E, 0x0E);
+    prog_->HoldProgrammerReset();
+    EXPECT_TRUE(sim_->ControllerInReset());
+    EXPECT_TRUE(TraceHasWrite("80 02 33"));
+    prog_->ReleaseProgrammerReset();
+    EXPECT_FALSE(sim_->ControllerInReset());
+    EXPECT_TRUE(TraceHasWrite("80 32 33"));
+}
+
+TEST_F(LinkFixture, ClockPulsesRestoreTheDivisor) {
+    Make(0, 0xC1);
+    prog_->ConnectUsb();
+    prog_->SetClockSpeed(4);
+    prog_->PulseClockHigh(0);
+    EXPECT_TRUE(TraceHasWrite("86 01 00 81"));
+    EXPECT_EQ(prog_->PortState & 0x21, 0x01);  // pin 5 low, SCK high
+    EXPECT_EQ(sim_->ClockDivisor(), 288);
+    prog_->PulseClockLow(0);
+    EXPECT_EQ(prog_->PortState & 0x21, 0x00);
+    EXPECT_EQ(sim_->ClockDivisor(), 288);
+}
+
+TEST(ClockSpeed, TableAndSlowestForOtherIndexes) {
+    const std::vector<std::int32_t> divisors{2, 23, 64, 128, 288, 352, 512, 544};
+    for (std::int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(ClockDivisorForSpeed(i), divisors[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(ClockDivisorForSpeed(9), 0x3000);
+    EXPECT_EQ(ClockDivisorForSpeed(-1), 0x3000);
+}
+
+// A bridge that answers reads from a queue of bytes, for the framing rules alone.
+class QueueBridge : public Bridge {
+  public:
+    std::deque<std::uint8_t> replies;
+    std::vector<std::vector<std::uint8_t>> writes;
+    FtStatus status = FT_OK;
+
+    FtStatus GetDeviceCount(std::uint32_t& count) override {
+        count = 0;
+        return status;
+    }
+    FtStatus GetSerialNumber(std::uint32_t, std::string&) override { return status; }
+    FtStatus GetDescription(std::uint32_t, std::string&) override { return status; }
+    FtStatus OpenBySerialNumber(const std::string&) override { return status; }
+    FtStatus Close() override { return status; }
+    FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
+        got = 0;
+        while (got < count && !replies.empty()) {
+            buffer[got++] = replies.front();
+            replies.pop_front();
+        }
+        return status;
+    }
+    FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
+        writes.emplace_back(buffer, buffer + count);
+        put = count;
+        return status;
+    }
+    FtStatus GetQueueStatus(std::uint32_t& count) override {
+        count = 0;
+        return status;
+    }
+    FtStatus ReadEepromUserArea(std::uint8_t*, std::uint32_t, std::uint32_t& got) override {
+        got = 0;
+        return status;
+    }
+    FtStatus SetLatencyTimer(std::uint8_t) override { return status; }
+    FtStatus SetBitMode(std::uint8_t, std::uint8_t) override { return status; }
+};
+
+TEST(Framing, ExchangeByteSkipsTheBadCommandMarker) {
+    QueueBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog(bridge, clock, prompter);
+    bridge.replies = {0xFA, 0xFA, 0xFF, 0x21};
+    EXPECT_EQ(prog.SendByte('V'), 0xFF);  // 0xFF comes back unchanged
+    ASSERT_EQ(bridge.writes.size(), 1u);
+    EXPECT_EQ(bridge.writes[0], (std::vector<std::uint8_t>{0x31, 0x00, 0x00, 'V'}));
+    EXPECT_EQ(prog.ReceiveByte(), 0x21);
+    EXPECT_EQ(bridge.writes[1], (std::vector<std::uint8_t>{0x31, 0x00, 0x00, 0xFF}));
+}
+
+TEST(Framing, AReadThatGetsNothingEndsWithTheTimeoutMessage) {
+    QueueBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog(bridge, clock, prompter);
+    bridge.replies = {0xFA, 0xFA};  // only markers, then silence
+    try {
+        prog.ReceiveByte();
+        FAIL() << "no exception";
+    } catch (const EISPException& e) {
+        EXPECT_STREQ(e.what(), "Programmer not responding - USB read timed out");
+    }
+}
+
+TEST(Framing, SpiTransferLeavesItsReplyAtTheStartOfTheBuffer) {
+    QueueBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog(bridge, clock, prompter);
+    // Select reads the high byte, then the four reply bytes, then deselect reads again.
+    bridge.replies = {0x0B, 0x10, 0x20, 0x53, 0x40, 0x0B};
+    const std::uint8_t bytes[] = {0xAC, 0x53, 0xFF, 0xFF};
+    prog.SpiTransfer(bytes, 4);
+    EXPECT_EQ(bridge.writes[2],
+              (std::vector<std::uint8_t>{0x31, 0x03, 0x00, 0xAC, 0x53, 0xFF, 0xFF}));
+    const auto& in = prog.Usb().UsbInBuffer;
+    EXPECT_EQ(std::vector<std::uint8_t>(in.begin(), in.begin() + 4),
+              (std::vector<std::uint8_t>{0x10, 0x20, 0x53, 0x40}));
+    // Select: 0x0B with bit 2 cleared and bit 1 set.
+    EXPECT_EQ(bridge.writes[1], (std::vector<std::uint8_t>{0x82, 0x0B, 0x0F}));
+    EXPECT_EQ(bridge.writes[4], (std::vector<std::uint8_t>{0x82, 0x0F, 0x0F}));
+}
+
+TEST(UsbErrors, BoxedWithLabelAndTextOnlyWhileReportingIsOn) {
+    QueueBridge bridge;
+    testing::ScriptedPrompter prompter;
+    D2XXUnit usb(bridge, prompter);
+    bridge.status = FT_DEVICE_NOT_OPENED_FOR_ERASE;
+    prompter.Expect(MsgKind::Error, "", "FT_SetBitMode  Device not opened for erase...",
+                    MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(usb.SetUsbBitMode(0x3B, 0x02), FT_DEVICE_NOT_OPENED_FOR_ERASE);
+    bridge.status = FT_OTHER_ERROR;
+    prompter.Expect(MsgKind::Error, "", "FT_Close - Other error ...", MsgButtons::Ok,
+                    MsgResult::Ok);
+    usb.CloseUsbDevice();
+    bridge.status = 42;
+    prompter.Expect(MsgKind::Error, "", "FT_EE_UARead ", MsgButtons::Ok, MsgResult::Ok);
+    usb.ReadEepromUserArea();
+    EXPECT_TRUE(prompter.AllShown());
+
+    usb.UsbErrorReporting = false;
+    bridge.status = FT_IO_ERROR;
+    usb.GetUsbQueueStatus();  // no box
+    EXPECT_EQ(UsbStatusText(2), " - Device not found...");
+}
+
+TEST(UsbErrors, ConnectTurnsReportingOffForGood) {
+    QueueBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog(bridge, clock, prompter);
+    bridge.status = FT_IO_ERROR;
+    EXPECT_EQ(ConnectError(prog), "No USB devices found!");
+    EXPECT_FALSE(prog.Usb().UsbErrorReporting);
+}
+
+}  // namespace
+}  // namespace velto::linktest
