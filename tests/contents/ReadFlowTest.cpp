@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ContentsFixture.h"
+
+namespace velto {
+namespace {
+
+using testing::ContentsFixture;
+using testing::PutSlots;
+using V = std::vector<std::string>;
+
+constexpr const char* kNoUsb = "No USB devices found!";
+
+// A programmer that can be unplugged and plugged in again.
+class HookedFixture : public ContentsFixture {
+  public:
+    using ContentsFixture::ContentsFixture;
+    void Unplug() { saved = bridge.Devices(), bridge.Devices().clear(); }
+    void Replug() { bridge.Devices() = saved; }
+    std::vector<sim::UsbDevice> saved;
+};
+
+std::string FirmwareOffer(const ContentsFixture& f, const std::string& reason,
+                          const std::string& version, const std::string& file) {
+    return reason + "\rVersion:" + version + "\rFirmware:" + f.programFolder.string() + file +
+           "\rClick Cancel to Exit and check battery or OK to do Update";
+}
+
+TEST(ReadProgButtonClick, ReadsTheProgrammerAndAdaptsTheWindow) {
+    struct Case {
+        int type;
+        int slots;
+        std::string grid;
+    };
+    const Case cases[] = {
+        {0, 1, "ShowSingleSlot:1"}, {2, 3, "ShowSlotList:3"}, {3, 0, "ShowSlotList:0"}};
+    for (const Case& c : cases) {
+        ContentsFixture f(c.type);
+        PutSlots(f.bridge.State(), c.slots);
+        f.state.DemoMode = true;
+        f.state.QuitRequested = true;
+        f.ReadOk();
+        EXPECT_EQ(f.state.Entries.EntryCount(), c.slots);
+        EXPECT_EQ(f.window.calls, (V{c.grid, "Configure:" + std::to_string(c.type)}));
+        EXPECT_FALSE(f.state.DemoMode);
+        EXPECT_FALSE(f.state.QuitRequested);
+        EXPECT_FALSE(f.state.UnattendedLoad);
+        EXPECT_EQ(f.link.Geometry.SavedProgrammerType, c.type);
+        EXPECT_EQ(f.state.SettingsFolder, f.settingsFolder);
+        EXPECT_EQ(f.state.ProgramFolder, f.programFolder);
+        EXPECT_FALSE(f.link.Connected);
+        EXPECT_FALSE(f.bridge.IsOpen());
+        EXPECT_FALSE(f.window.busy);
+    }
+}
+
+TEST(ReadProgButtonClick, LeavesTheTagInATypeThreeProgrammer) {
+    ContentsFixture f(3);
+    f.ReadOk();
+    EXPECT_NE(f.link.ProgrammerTag, 0);
+    EXPECT_EQ(f.bridge.ProgrammerTag(), f.link.ProgrammerTag);
+}
+
+TEST(ReadProgButtonClick, RetryRepeatsAbortQuits) {
+    HookedFixture f(2);
+    PutSlots(f.bridge.State(), 2);
+    f.Unplug();
+    f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Retry)
+        .Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Abort);
+    const ReadOutcome outcome = f.Commands().ReadProgButtonClick();
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(outcome.State, ReadState::Quit);
+    EXPECT_TRUE(f.state.QuitRequested);
+    EXPECT_EQ(f.window.calls, V{"Close"});
+    EXPECT_EQ(f.prompter.ShownBoxes()[0].defaultButton, MsgResult::Retry);
+}
+
+TEST(ReadProgButtonClick, RetryAfterReplugReadsTheProgrammer) {
+    struct ReplugOnAnswer : testing::ScriptedPrompter {
+        std::function<void()> onAsk;
+        MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
+                      MsgButtons buttons, MsgResult defaultButton) override {
+            const MsgResult r = ScriptedPrompter::Ask(kind, title, text, buttons, defaultButton);
+            onAsk();
+            return r;
+        }
+    };
+    HookedFixture f(2);
+    PutSlots(f.bridge.State(), 2);
+    f.Unplug();
+    ReplugOnAnswer prompter;
+    prompter.onAsk = [&f] { f.Replug(); };
+    prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Retry);
+    TReadProg link(f.bridge, f.clock, prompter);
+    ContentsCommands commands(
+        ContentsPorts{link, f.state, prompter, f.window, f.progress, f.typeDialog, f.updater, [&f] {
+                          return LoaderFolders{f.settingsFolder, f.programFolder};
+                      }});
+    EXPECT_EQ(commands.ReadProgButtonClick().State, ReadState::Normal);
+    EXPECT_TRUE(prompter.AllShown());
+    EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+}
+
+TEST(ReadProgButtonClick, IgnoreStartsDemoModeWithoutTheProgrammer) {
+    HookedFixture f(3);
+    f.state.Entries.Add(std::make_unique<TProgramEntry>(0, 0, 1, "", "", "", TSlotHeaderBytes{}));
+    f.Unplug();
+    f.typeDialog.choice = 2;
+    f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Ignore);
+    const ReadOutcome outcome = f.Commands().ReadProgButtonClick();
+    EXPECT_EQ(outcome.State, ReadState::Demo);
+    EXPECT_TRUE(f.state.DemoMode);
+    EXPECT_FALSE(f.state.QuitRequested);
+    EXPECT_EQ(f.link.Geometry.ProgrammerType, 2);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+    EXPECT_EQ(f.window.calls, (V{"DemoMode", "Configure:2", "ClearSlotRows", "FamilyClick"}));
+
+    // Load Unit and Copy Unit in demo mode never reach for the link.
+    f.Replug();
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter
+        .Expect(MsgKind::Information, "", "No Programmer Detected. Read Programmer First",
+                MsgButtons::Ok, MsgResult::Ok)
+        .Expect(MsgKind::Information, "", "No Programmer Detected. Read Programmer First",
+                MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+    EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.BytesWritten(), written);
+    EXPECT_EQ(f.progress.record.opened, 0);
+}
+
+TEST(ReadProgButtonClick, UnattendedOffersNoDemoMode) {
+    HookedFixture f(2);
+    f.Unplug();
+    f.state.Parameters = {"x"};
+    f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetry, MsgResult::Abort);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.state.UnattendedLoad);
+    EXPECT_TRUE(f.prompter.AllShown());
+}
+
+TEST(ReadProgButtonClick, DirectoryReadFailureCloses) {
+    sim::SimFaults faults;
+    faults.pageReadAckMissingAfter = 1;
+    ContentsFixture f(3, faults);
+    PutSlots(f.bridge.State(), 3);
+    f.prompter.Expect(MsgKind::Error, "", "Error reading program list - Closing", MsgButtons::Ok,
+                      MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_TRUE(f.state.QuitRequested);
+    EXPECT_FALSE(f.bridge.IsOpen());
+}
+
+TEST(ReadProgButtonClick, MissingDeviceDatabaseCloses) {
+    ContentsFixture f(2);
+    f.window.deviceDatabaseMissing = true;
+    f.prompter.Expect(
+        MsgKind::Error, "",
+        "Error opening Device File - " + f.programFolder.string() + "devices.ini - Closing",
+        MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_FALSE(f.bridge.IsOpen());
+}
+
+// Identification asks for new firmware: the user decides; after a good update the same Read
+// identifies again and lists the slots.
+TEST(ReadProgButtonClick, FirmwareUpdateOffer) {
+    const std::string reason = "Programmer Needs Firmware update\rPress OK to Update";
+    struct Case {
+        const char* name;
+        MsgResult answer;
+        bool updateSucceeds;
+        std::uint8_t versionAfter;
+        std::string closingMessage;  // empty: no message after the update
+        ReadState state;
+    };
+    const Case cases[] = {
+        {"cancel", MsgResult::Cancel, true, 0xC1, "", ReadState::Quit},
+        {"update fails", MsgResult::Ok, false, 0xC1, "", ReadState::Quit},
+        {"update works", MsgResult::Ok, true, 0xC1, "", ReadState::Normal},
+        {"still old", MsgResult::Ok, true, 0xB0, "Still No Communication - Closing. Check battery",
+         ReadState::Quit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentsFixture f(2);
+        PutSlots(f.bridge.State(), 2);
+        sim::SetFirmwareVersion(f.bridge.State(), 0xB0);
+        f.updater.succeed = c.updateSucceeds;
+        f.updater.newVersion = c.versionAfter;
+        f.prompter.Expect(MsgKind::Information, "",
+                          FirmwareOffer(f, reason, "$C1", "FirmWare\\zrmpicusb.upd"),
+                          MsgButtons::OkCancel, c.answer);
+        if (!c.closingMessage.empty()) {
+            f.prompter.Expect(MsgKind::Error, "", c.closingMessage, MsgButtons::Ok, MsgResult::Ok);
+        }
+        const ReadOutcome outcome = f.Commands().ReadProgButtonClick();
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(outcome.State, c.state);
+        EXPECT_EQ(f.updater.runs, c.answer == MsgResult::Ok ? 1 : 0);
+        if (f.updater.runs == 1) {
+            EXPECT_EQ(f.updater.lastRequest.FirmwareFileName, "FirmWare\\zrmpicusb.upd");
+            EXPECT_EQ(f.progress.record.opened, 1);
+            EXPECT_EQ(f.progress.record.closed, 1);
+        }
+        if (c.state == ReadState::Normal) {
+            EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+        }
+        EXPECT_FALSE(f.bridge.IsOpen());
+    }
+}
+
+TEST(ReadProgButtonClick, AfterAnUpdateAFailedIdentificationShowsItsOwnText) {
+    ContentsFixture f(2);
+    sim::SetFirmwareVersion(f.bridge.State(), 0xB0);
+    struct UnplugInUpdate : FirmwareUpdater {
+        sim::SimBridge& bridge;
+        explicit UnplugInUpdate(sim::SimBridge& b) : bridge(b) {}
+        bool UpdateFirmware(const FirmwareUpdateRequest&, ProgressView&) override {
+            bridge.Devices().clear();
+            return true;
+        }
+    } updater(f.bridge);
+    f.prompter.Expect(MsgKind::Information, "",
+                      FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update",
+                                    "$C1", "FirmWare\\zrmpicusb.upd"),
+                      MsgButtons::OkCancel, MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Error, "", std::string(kNoUsb) + " - Closing", MsgButtons::Ok,
+                      MsgResult::Ok);
+    ContentsCommands commands(ContentsPorts{
+        f.link, f.state, f.prompter, f.window, f.progress, f.typeDialog, updater, [&f] {
+            return LoaderFolders{f.settingsFolder, f.programFolder};
+        }});
+    EXPECT_EQ(commands.ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.prompter.AllShown());
+}
+
+}  // namespace
+}  // namespace velto
