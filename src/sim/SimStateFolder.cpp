@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -53,11 +52,15 @@ std::vector<std::uint8_t> ReadBinary(const std::filesystem::path& path, std::siz
     if (!in) {
         throw std::runtime_error("Cannot read " + path.string());
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (bytes.size() != size) {
-        throw std::runtime_error(path.string() + " holds " + std::to_string(bytes.size()) +
+    std::error_code ec;
+    const std::uintmax_t actual = std::filesystem::file_size(path, ec);
+    if (ec || actual != size) {
+        throw std::runtime_error(path.string() + " holds " + std::to_string(ec ? 0 : actual) +
                                  " bytes, not " + std::to_string(size));
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        throw std::runtime_error("Cannot read " + path.string());
     }
     return bytes;
 }
