@@ -344,6 +344,16 @@ TEST(Write, SRecordsUseThirtyTwoBitAddressesAboveSixteenMegabytes) {
     EXPECT_EQ(back.GetValue(0x1000000), 0x44);
 }
 
+TEST(Write, ExtendedTektronixWidensAddressesBeyondFiveDigits) {
+    THexList image(0x100010);
+    image.SetValue(0x100000, 0x55);
+    const Lines lines = TFileLoader::SaveToLines(image, 7);
+    EXPECT_EQ(lines, (Lines{"%0E625610000055", "%0E81E800000000"}));
+    THexList back(0x100010);
+    EXPECT_EQ(LoadHexLines(back, lines), 7);
+    EXPECT_EQ(back.GetValue(0x100000), 0x55);
+}
+
 TEST(Write, AddressesAFormatCannotHoldFail) {
     THexList image(0x20000);
     image.SetValue(0x10000, 0x01);
