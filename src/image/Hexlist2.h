@@ -9,7 +9,7 @@ namespace velto {
 
 // Dense memory image: addresses 0..Size()-1, each with a data byte (blank = 0xFF) and a status.
 class THexList {
-public:
+  public:
     THexList() = default;
     explicit THexList(std::uint32_t size) { SetSize(size); }
 
@@ -30,7 +30,7 @@ public:
     std::uint8_t* DataPointer(std::uint32_t offset) { return data_.data() + offset; }
     const std::uint8_t* DataPointer(std::uint32_t offset) const { return data_.data() + offset; }
 
-private:
+  private:
     std::vector<ISPDefs::TProgStatus> status_;
     std::vector<std::uint8_t> data_;
 };

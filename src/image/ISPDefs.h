@@ -20,13 +20,13 @@ using TProgStatus = std::uint8_t;
 // the same name it carries a second text; `showNow` exists for callers that want the message
 // boxed at once, which this layer (having no user interface) leaves to whoever catches it.
 class EISPException : public std::runtime_error {
-public:
+  public:
     EISPException(const std::string& message, std::string extra = {}, bool showNow = false)
         : std::runtime_error(message), extra_(std::move(extra)), showNow_(showNow) {}
     const std::string& Extra() const { return extra_; }
     bool ShowNow() const { return showNow_; }
 
-private:
+  private:
     std::string extra_;
     bool showNow_;
 };
