@@ -14,8 +14,15 @@ namespace velto {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const char* what, int error) {
-    throw std::runtime_error("Cannot write " + path.string() + ": " + what + " (" +
-                             std::strerror(error) + ")");
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of '+'.
+    std::string message = "Cannot write ";
+    message += path.string();
+    message += ": ";
+    message += what;
+    message += " (";
+    message += std::strerror(error);
+    message += ")";
+    throw std::runtime_error(message);
 }
 
 }  // namespace
@@ -23,7 +30,10 @@ namespace {
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += path.filename().string();
+    tempName += ".XXXXXX";
+    std::string temp = (folder / tempName).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         Fail(path, "cannot create a temporary file", errno);
