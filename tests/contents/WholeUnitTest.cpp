@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include "ContentsFixture.h"
+#include "contents/ProgMain.h"
+#include "contents/UnitFile.h"
+#include "image/FileLoader.h"
+
+namespace velto {
+namespace {
+
+using testing::ContentsFixture;
+using testing::PagesPerSlot;
+using testing::PutBytes;
+using testing::PutSlots;
+using testing::ReadTextFile;
+using testing::WriteTextFile;
+using V = std::vector<std::string>;
+
+constexpr const char* kLoadQuestion =
+    "This Operation will replace ALL existing programs\r\rDo you want to continue?";
+constexpr const char* kEraseQuestion = "Are you sure you want to erase ALL programs?";
+
+std::string CopyQuestion(const std::string& duration) {
+    return "This Operation can take up to " + duration + "\r\rDo you want to continue?";
+}
+
+// The whole-unit image a copy of `slots` slots of such a programmer should give.
+THexList ExpectedCopy(const sim::SimState& state, int slots) {
+    const sim::DataFlashKind& kind = sim::DataFlashOf(state.type);
+    THexList image(kind.size);
+    const std::uint32_t bytes =
+        static_cast<std::uint32_t>(slots) * PagesPerSlot(state.type) * kind.pageSize;
+    std::copy(state.dataFlash.begin(), state.dataFlash.begin() + bytes, image.DataPointer(0));
+    if (state.type >= 2) {
+        const std::uint32_t slotBytes = PagesPerSlot(state.type) * kind.pageSize;
+        for (std::uint32_t k = static_cast<std::uint32_t>(slots); k < kind.size / slotBytes; ++k) {
+            std::fill_n(image.DataPointer(k * slotBytes), 128, std::uint8_t{0xFE});
+        }
+    }
+    return image;
+}
+
+THexList LoadUnitFile(const std::filesystem::path& file, std::uint32_t size) {
+    THexList image(size);
+    EXPECT_EQ(TFileLoader::LoadFromFile(file, image, 0), 0);
+    return image;
+}
+
+// Page reads of a copy: each waits 10 ms before its data.
+std::size_t CopyPageReads(const VirtualClock& clock) {
+    return static_cast<std::size_t>(std::count(clock.Waits().begin(), clock.Waits().end(), 10u));
+}
+
+bool SameBytes(const THexList& a, const THexList& b) {
+    return a.Size() == b.Size() &&
+           std::equal(a.DataPointer(0), a.DataPointer(0) + a.Size(), b.DataPointer(0));
+}
+
+// A fixture that has read its programmer, as the main window has before any command.
+class WholeUnit : public ContentsFixture {
+  public:
+    WholeUnit(int type, int slots, sim::SimFaults faults = {}) : ContentsFixture(type, faults) {
+        PutSlots(bridge.State(), slots, 3);
+        ReadOk();
+        window.calls.clear();
+        clock.ClearWaits();
+    }
+    std::filesystem::path File(const std::string& name) const { return dir / name; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Copy Unit
+
+TEST(CopyButtonClick, TypeTwoWithThreeSlotsReadsTheirPagesAndMarksTheEmptyPositions) {
+    WholeUnit f(2, 3);
+    const std::string file = f.File("unit.prg").string();
+    f.prompter
+        .Expect(MsgKind::Warning, "", CopyQuestion("10 minutes"), MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Copied successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+
+    // Pages 0 to 1,535, each in two halves.
+    EXPECT_EQ(CopyPageReads(f.clock), 2u * 1536);
+    const THexList copy = LoadUnitFile(file, 2097152);
+    EXPECT_TRUE(SameBytes(copy, ExpectedCopy(f.bridge.State(), 3)));
+    for (std::uint32_t offset : {786432u, 1048576u, 1310720u, 1572864u, 1835008u}) {
+        EXPECT_EQ(copy.GetValue(offset), 0xFE);
+        EXPECT_EQ(copy.GetValue(offset + 127), 0xFE);
+        EXPECT_EQ(copy.GetValue(offset + 128), 0xFF);
+    }
+    EXPECT_EQ(f.state.HexFolder, f.dir.Path() / "");
+    EXPECT_EQ(f.state.Entries.EntryCount(), 3) << "the list stays as it was";
+
+    const testing::ProgressRecord& r = f.progress.record;
+    EXPECT_EQ(r.opened, 1);
+    EXPECT_EQ(r.closed, 1);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.progress.front(), std::make_pair(0, 1536));
+    EXPECT_EQ(r.progress.back(), std::make_pair(1535, 1536));
+    EXPECT_EQ(r.events, (V{"caption:Update Programmer", "caption:Copying Programmer",
+                           "message:Checking Programmer", "show", "message:Reading Programmer....",
+                           "close"}));
+    EXPECT_FALSE(f.bridge.IsOpen());
+    EXPECT_EQ(f.link.ReadImage.Size(), 0u);
+}
+
+TEST(CopyButtonClick, SingleSlotTypesReadTheWholeDataFlashAndAddNoMarks) {
+    for (int type : {0, 1}) {
+        WholeUnit f(type, 1);
+        const std::string file = f.File("one.prg").string();
+        f.prompter
+            .Expect(MsgKind::Warning, "", CopyQuestion("10 minutes"), MsgButtons::YesNo,
+                    MsgResult::Yes)
+            .ExpectFile(file)
+            .Expect(MsgKind::Information, "", "Programmer Copied successfully\r" + file,
+                    MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Done);
+        EXPECT_EQ(CopyPageReads(f.clock), 1024u);
+        const THexList copy = LoadUnitFile(file, 270336);
+        EXPECT_TRUE(SameBytes(copy, ExpectedCopy(f.bridge.State(), 1)));
+        EXPECT_EQ(std::count(copy.DataPointer(0), copy.DataPointer(0) + copy.Size(), 0xFE), 0);
+    }
+}
+
+TEST(CopyButtonClick, AsksBeforeItStartsAndStopsWhenTold) {
+    struct Case {
+        const char* name;
+        int type;
+        int slots;
+        MsgResult answer;  // to the duration question
+        bool chooseFile;
+        std::string emptyMessage;
+    };
+    const Case cases[] = {
+        {"empty", 2, 0, MsgResult::Yes, true, "Cannot copy as the Programmer is empty"},
+        {"no", 3, 2, MsgResult::No, true, ""},
+        {"cancelled file", 3, 2, MsgResult::Yes, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeUnit f(c.type, c.slots);
+        if (!c.emptyMessage.empty()) {
+            f.prompter.Expect(MsgKind::Information, "", c.emptyMessage, MsgButtons::Ok,
+                              MsgResult::Ok);
+        } else {
+            f.prompter.Expect(MsgKind::Warning, "", CopyQuestion("20 minutes"), MsgButtons::YesNo,
+                              c.answer);
+            if (c.answer == MsgResult::Yes) {
+                f.prompter.ExpectFile(std::nullopt);
+            }
+        }
+        EXPECT_NE(f.Commands().CopyButtonClick(), CommandOutcome::Done);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(f.PageReads(), 0u);
+        EXPECT_EQ(f.progress.record.opened, 0);
+    }
+}
+
+// A copy that fails leaves no file, and an earlier file of that name as it was.
+TEST(CopyButtonClick, AFailedCopyLeavesNoPartialFile) {
+    struct Case {
+        const char* name;
+        bool unplug;  // else the programmer stops acknowledging page reads
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read not acknowledged", false, "Programmer Read Error"},
+        {"unplugged", true, "Programmer not responding - USB read timed out"},
+    };
+    for (const Case& c : cases) {
+        for (bool earlierFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (earlierFile ? ", earlier file" : ""));
+            WholeUnit f(3, 2);
+            const std::filesystem::path file = f.File("unit.prg");
+            if (earlierFile) {
+                WriteTextFile(file, ":00000001FF\r\n");
+            }
+            if (c.unplug) {
+                // Well into the page reads: identification and about 100 pages.
+                f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 400000;
+            } else {
+                f.bridge.Faults().pageReadAckMissingAfter = 100;
+            }
+            f.prompter
+                .Expect(MsgKind::Warning, "", CopyQuestion("20 minutes"), MsgButtons::YesNo,
+                        MsgResult::Yes)
+                .ExpectFile(file.string())
+                .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
+            EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+            EXPECT_TRUE(f.prompter.AllShown());
+            EXPECT_GT(CopyPageReads(f.clock), 50u);
+            EXPECT_EQ(std::filesystem::exists(f.settingsFolder / "dferror.hex"), !c.unplug);
+            EXPECT_EQ(std::filesystem::exists(file), earlierFile);
+            if (earlierFile) {
+                EXPECT_EQ(ReadTextFile(file), ":00000001FF\r\n");
+            }
+            std::size_t others = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path())) {
+                others += entry.path().filename().string().find("unit") != std::string::npos;
+            }
+            EXPECT_EQ(others, earlierFile ? 1u : 0u) << "no temporary file is left";
+            EXPECT_EQ(f.progress.record.closed, 1);
+            EXPECT_TRUE(f.progress.record.finished);
+            EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+            EXPECT_FALSE(f.link.Connected);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load Unit
+
+// Writes the whole-unit file of a programmer of `type` holding `slots` slots.
+std::filesystem::path MakeUnitFile(const std::filesystem::path& file, int type, int slots) {
+    sim::SimState source = sim::MakeState(type, 0xC1);
+    PutSlots(source, slots, 3);
+    EXPECT_EQ(TFileLoader::SaveToFile(file, ExpectedCopy(source, slots), hf_IntelPlain), 0);
+    return file;
+}
+
+TEST(LoadButtonClick, ReplacesEveryProgramAndRereadsTheList) {
+    WholeUnit f(2, 6);
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    const std::string file = MakeUnitFile(f.File("three.prg"), 2, 3).string();
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+
+    // Pages 0 to the page of the last 0xFE byte (1,835,008 / 512 = 3,584) are written; the
+    // slots behind the copied ones have lost their headers.
+    const std::vector<std::uint8_t>& after = f.bridge.State().dataFlash;
+    const THexList expected = ExpectedCopy(f.bridge.State(), 3);
+    const std::size_t written = 3585u * 512;
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + written, expected.DataPointer(0)));
+    EXPECT_TRUE(std::equal(after.begin() + written, after.end(), before.begin() + written));
+    EXPECT_EQ(f.state.Entries.EntryCount(), 3);
+    EXPECT_EQ(f.window.calls, V{"ShowSlotList:3"});
+    EXPECT_EQ(f.progress.record.progress.back(), std::make_pair(3584, 3585));
+    EXPECT_EQ(f.progress.record.events.front(), "caption:Update Programmer");
+    EXPECT_EQ(f.progress.record.closed, 1);
+}
+
+TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
+    WholeUnit f(3, 2);
+    const std::filesystem::path file = f.File("lone.prg");
+    THexList image(8388608);
+    const TSlotHeaderBytes h = testing::MakeHeader(258, 1, "001 lone", "lone.hex", "PIC16F84");
+    std::copy(h.begin(), h.end(), image.DataPointer(0));
+    ASSERT_EQ(TFileLoader::SaveToFile(file, image, hf_IntelPlain), 0);
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file.string())
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file.string(),
+                MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    const std::vector<std::uint8_t>& after = f.bridge.State().dataFlash;
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), after.begin()));
+    EXPECT_TRUE(std::all_of(after.begin() + 128, after.begin() + 1024,
+                            [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), before.begin() + 1024));
+    EXPECT_EQ(std::count(f.clock.Waits().begin(), f.clock.Waits().end(), 40u), 1)
+        << "one page write";
+    EXPECT_EQ(f.state.Entries.EntryCount(), 2) << "the old second slot is still chained";
+}
+
+// Blank pages inside a slot are written too: the file stands for the whole unit.
+TEST(LoadButtonClick, BlankPagesOfTheFileOverwriteOldData) {
+    WholeUnit f(3, 1);
+    const std::string file = MakeUnitFile(f.File("gap.prg"), 3, 2).string();
+    // Old data where the file's second slot has blank pages.
+    const std::vector<std::uint8_t> old(1024, 0x5A);
+    PutBytes(f.bridge.State(), 258 + 100, 0, old.data(), old.size());
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    const auto& flash = f.bridge.State().dataFlash;
+    EXPECT_TRUE(std::all_of(flash.begin() + 358 * 1024, flash.begin() + 359 * 1024,
+                            [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+TEST(LoadButtonClick, RefusesFilesThatDoNotFitWithoutTouchingTheProgrammer) {
+    WholeUnit f(2, 2);
+    const std::filesystem::path big = MakeUnitFile(f.File("type3.prg"), 3, 9);
+    const std::filesystem::path junk = f.File("junk.prg");
+    WriteTextFile(junk, "hello\r\n");
+    const std::filesystem::path missing = f.File("missing.prg");
+    std::string missingText;
+    try {
+        THexList probe(16);
+        TFileLoader::LoadFromFile(missing, probe, 0);
+    } catch (const std::exception& e) {
+        missingText = e.what();
+    }
+    ASSERT_FALSE(missingText.empty());
+
+    struct Case {
+        std::filesystem::path file;
+        MsgKind kind;
+        std::string title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {big, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {junk, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {missing, MsgKind::Error, "", missingText + "\r\rClosing... "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const std::uint64_t written = f.bridge.BytesWritten();
+        f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .ExpectFile(c.file.string())
+            .Expect(c.kind, c.title, c.text, MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(f.bridge.BytesWritten(), written);
+        EXPECT_FALSE(f.window.busy);
+    }
+}
+
+TEST(LoadButtonClick, RefusesAProgrammerThatChangedSinceTheRead) {
+    struct Case {
+        const char* name;
+        int type;
+        std::function<void(WholeUnit&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"restarted", 3, [](WholeUnit& f) { f.bridge.PowerCycle(); },
+         "Programmer has changed. Please use Read button before deleting or programming"},
+        {"other type", 2, [](WholeUnit& f) { f.link.Geometry.SavedProgrammerType = 3; },
+         "Programmer type has changed. Please use Read button before Programming"},
+        {"needs firmware", 2, [](WholeUnit& f) { sim::SetFirmwareVersion(f.bridge.State(), 0xB0); },
+         "Programmer needs Update or Flat Battery. Please use Read button before programming"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeUnit f(c.type, 2);
+        const std::string file = MakeUnitFile(f.File("u.prg"), c.type, 1).string();
+        c.change(f);
+        const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+        f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .ExpectFile(file)
+            .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(f.bridge.State().dataFlash, before);
+        EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+        EXPECT_FALSE(f.bridge.IsOpen());
+        EXPECT_TRUE(f.progress.record.finished);
+    }
+}
+
+// A load that fails while writing shows why; the programmer is left partly written.
+TEST(LoadButtonClick, AFailureWhileWritingShowsItsText) {
+    struct Case {
+        const char* name;
+        bool unplug;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"page write failed", false, "Dataflash verify fail"},
+        {"unplugged", true, "Programmer not responding - USB read timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeUnit f(2, 1);
+        const std::string file = MakeUnitFile(f.File("u.prg"), 2, 3).string();
+        if (c.unplug) {
+            f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 200000;
+        } else {
+            f.bridge.Faults().writeFailsAfter = 100;
+        }
+        f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .ExpectFile(file)
+            .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(f.state.Entries.EntryCount(), 1) << "not re-read";
+        EXPECT_EQ(f.progress.record.closed, 1);
+        EXPECT_FALSE(f.link.Connected);
+        EXPECT_FALSE(f.window.busy);
+    }
+}
+
+TEST(LoadButtonClick, UnattendedTakesTheSecondParameterAndDoesNotReread) {
+    ContentsFixture f(2);
+    const std::string file = MakeUnitFile(f.dir / "u.prg", 2, 3).string();
+    f.state.Parameters = {"/auto", file};
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    const ReadOutcome outcome = f.Commands().ReadProgButtonClick();
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(outcome.State, ReadState::Unattended);
+    EXPECT_EQ(outcome.Load, CommandOutcome::Done);
+    EXPECT_TRUE(f.state.QuitRequested);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0) << "the list of the Read, not re-read";
+    EXPECT_EQ(f.window.calls, (V{"ShowSlotList:0", "ShowSlotList:0", "Close"}));
+    EXPECT_EQ(f.bridge.State().dataFlash[0], 0x00);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Erase Unit
+
+TEST(EraseButtonClick, ErasesEverythingAndEmptiesTheList) {
+    WholeUnit f(2, 3);
+    f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .Expect(MsgKind::Information, "", "Programmer Erased", MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.prompter.ShownBoxes()[0].defaultButton, MsgResult::No);
+    const auto& flash = f.bridge.State().dataFlash;
+    EXPECT_TRUE(std::all_of(flash.begin(), flash.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+    EXPECT_EQ(f.window.calls, (V{"ShowSlotList:0", "TitleRowOnly"}));
+    const auto& progress = f.progress.record.progress;
+    ASSERT_EQ(progress.size(), 513u);
+    EXPECT_EQ(progress[1], std::make_pair(8, 4096));
+    EXPECT_EQ(progress.back(), std::make_pair(4096, 4096));
+    EXPECT_EQ(f.progress.record.events,
+              (V{"caption:Update Programmer", "message:Checking Programmer",
+                 "message:Checking Programmer", "caption:Erasing Programmer", "show",
+                 "message:Erasing Programmer", "close"}));
+}
+
+TEST(EraseButtonClick, FailuresLeaveTheListAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(WholeUnit&)> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"erase not acknowledged", [](WholeUnit& f) { f.bridge.Faults().eraseAckMissingAfter = 3; },
+         "Erase Failed"},
+        {"needs firmware", [](WholeUnit& f) { sim::SetFirmwareVersion(f.bridge.State(), 0xB0); },
+         "Programmer Needs Firmware update\rPress OK to Update"},
+        {"unplugged",
+         [](WholeUnit& f) { f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 3000; },
+         "Programmer not responding - USB read timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeUnit f(3, 2);
+        c.fault(f);
+        f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Failed);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+        EXPECT_TRUE(f.window.calls.empty());
+        EXPECT_EQ(f.progress.record.events.back(), "close");
+        EXPECT_FALSE(f.link.Connected);
+    }
+}
+
+TEST(EraseButtonClick, NoStopsBeforeTheLink) {
+    WholeUnit f(2, 1);
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::No);
+    EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Declined);
+    EXPECT_EQ(f.bridge.BytesWritten(), written);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file layout helpers
+
+TEST(UnitFile, LoadPageCountCoversTheLastUsedLine) {
+    struct Case {
+        std::int64_t lastByte;  // -1: blank image
+        std::int32_t pageSize;
+        std::int32_t pages;
+    };
+    const Case cases[] = {{-1, 512, 1},       {0, 512, 1},   {127, 1024, 1},
+                          {511, 512, 1},      {512, 512, 2}, {1835008 + 127, 512, 3585},
+                          {270335, 264, 1024}};
+    for (const Case& c : cases) {
+        THexList image(2097152);
+        if (c.lastByte >= 0) {
+            image.SetValue(static_cast<std::uint32_t>(c.lastByte), 0);
+        }
+        EXPECT_EQ(LoadPageCount(image, c.pageSize), c.pages) << c.lastByte;
+    }
+}
+
+}  // namespace
+}  // namespace velto
