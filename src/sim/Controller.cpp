@@ -88,24 +88,25 @@ bool AvrIsp::EchoAllowed() const {
 }
 
 std::uint8_t AvrIsp::Clock(std::uint8_t in) {
+    // The handshake's echo only comes when the chip is willing (see the faults). Every other
+    // instruction is carried out whenever reset is held, enabled or not: the update's recovery
+    // erases the chip straight after reconnecting, without a new handshake, and relies on it.
     std::uint8_t out = kSilent;
-    if (!enabled_) {
-        // Out of programming mode the chip only listens for the enable instruction, and
-        // proves it heard it by echoing its second byte.
-        if (position_ == 2 && frame_[0] == kIspEnable && frame_[1] == 0x53 && EchoAllowed()) {
+    if (position_ == 2 && frame_[0] == kIspEnable && frame_[1] == 0x53) {
+        if (EchoAllowed()) {
             enabled_ = true;
             out = frame_[1];
         }
-    } else {
-        out = position_ == 3 ? Answer() : shift_;
+    } else if (position_ == 3) {
+        out = Answer();
+    } else if (enabled_) {
+        out = shift_;
     }
     frame_[position_] = in;
     shift_ = in;
     if (++position_ == frame_.size()) {
         position_ = 0;
-        if (enabled_) {
-            Execute();
-        }
+        Execute();
     }
     return out;
 }
@@ -141,7 +142,7 @@ std::uint8_t AvrIsp::Answer() {
         case kIspReadHigh:
             return FlashByte(word * 2 + 1);
         default:
-            return shift_;
+            return enabled_ ? shift_ : kSilent;
     }
 }
 

@@ -12,9 +12,9 @@
 // simulator.
 namespace velto::sim::detail {
 
-// The AVR in serial-programming mode (while its reset line is held low). It works as the
-// chip's shift register does: each byte clocked out is the byte received before it, except the
-// fourth byte of a read instruction, which carries the answer.
+// The AVR in serial-programming mode (while its reset line is held low). Once programming is
+// enabled it works as the chip's shift register does: each byte clocked out is the byte
+// received before it, except the fourth byte of a read instruction, which carries the answer.
 class AvrIsp {
   public:
     AvrIsp(SimState& state, SimFaults& faults, bool& dirty) noexcept

@@ -153,6 +153,21 @@ TEST(SimIsp, AnUpdatedImageStartsWithTheVersionOfItsMarker) {
     EXPECT_EQ(wire.Receive(), 0x99);
 }
 
+TEST(SimIsp, ChipEraseRightAfterReconnectingErasesWithoutANewHandshake) {
+    SimBridge bridge(MakeState(0, 0xC1));
+    Wire wire(bridge);
+    wire.Connect();
+    wire.ProgrammingEnable();
+    bridge.Close();
+    wire.Connect();  // reset held again, no handshake
+    wire.Transfer({0xAC, 0x80, 0xFF, 0xFF});
+    bridge.Close();
+    EXPECT_TRUE(std::all_of(bridge.State().controller.flash.begin(),
+                            bridge.State().controller.flash.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_FALSE(bridge.State().firmwareVersion.has_value());
+}
+
 TEST(SimIsp, AnErasedControllerRunsNoFirmware) {
     SimBridge bridge(MakeState(3, 0x82));
     Wire wire(bridge);
