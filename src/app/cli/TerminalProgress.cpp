@@ -66,7 +66,8 @@ void TerminalProgressView::SetProgress(std::int32_t position, std::int32_t max) 
     }
     const std::int32_t percent =
         max > 0 ? static_cast<std::int32_t>(std::int64_t{position} * 100 / max) : 0;
-    if (percent == drawnPercent_) {
+    // Every whole percent, and the last step so the bar ends where the operation did.
+    if (percent == drawnPercent_ && position < max - 1) {
         return;
     }
     drawnPercent_ = percent;
