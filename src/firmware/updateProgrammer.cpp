@@ -193,9 +193,13 @@ void TUpdateProg::EraseAfterFailedVerify() {
     try {
         DisconnectUsb();
         ConnectUsb();
-        // A fresh connection leaves the controller in reset but not in programming mode, where
-        // it would ignore the erase instruction: enable programming first.
-        EnterIspMode();
+        // A fresh connection leaves the controller in reset but not in programming mode, and a
+        // controller that follows its datasheet ignores every instruction until programming is
+        // enabled again. Erase even without the handshake's echo: it costs nothing to try.
+        try {
+            EnterIspMode();
+        } catch (const EISPException&) {
+        }
         ChipErase();
     } catch (const std::exception&) {
         // The user is told the update failed in any case.
