@@ -45,7 +45,9 @@ class OperationEnd {
     }
     ~OperationEnd() {
         view_.SetOperationFinished(true);
-        link_.DisconnectUsb();
+        if (link_.Connected) {
+            link_.DisconnectUsb();
+        }
     }
     OperationEnd(const OperationEnd&) = delete;
     OperationEnd& operator=(const OperationEnd&) = delete;
