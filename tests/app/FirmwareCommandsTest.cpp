@@ -128,7 +128,7 @@ TEST_F(FirmwareCommands, BadUsageExitsWithTwo) {
         {"check"},
         {"check", "a.upd", "b.upd"},
         {"check", "a.upd", "--signature", "1E9999"},
-        {"update"},
+        {"update", "a.upd", "b.upd"},
     };
     for (const Args& args : cases) {
         const Result r = Run(args);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/FirmwareUpdateCommand.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareLoader.h"
 #include "firmware/FirmwareSelection.h"
@@ -27,20 +28,23 @@ namespace {
 constexpr std::uint32_t kLargestFlash = 0x20000;
 
 void PrintHelp(std::ostream& out) {
-    out << "Usage: velto firmware pack IN.hex OUT.upd --version HH\n"
+    out << "Usage: velto firmware pack IN.hex OUT.upd --version HH [--sim-marker]\n"
            "       velto firmware check FILE.upd [--signature 1E9702|1E9306]\n"
-           "       velto firmware update [FILE.upd]\n"
+           "       velto firmware update [FILE.upd] [--yes]\n"
            "\n"
            "Programmer firmware files (.upd): Intel HEX records encrypted line by line, with a\n"
            "version line and an integrity line.\n"
            "\n"
            "  pack    encrypt an Intel HEX file into a firmware file carrying version HH\n"
-           "          (two hex digits, e.g. C0)\n"
+           "          (two hex digits, e.g. C0); --sim-marker adds the bytes from which\n"
+           "          the simulated programmer learns the version (\"VELTOFW\" and the\n"
+           "          version at 0x1FF0): for trying the update on the simulator only\n"
            "  check   verify the integrity line, decrypt, and show the version, the last\n"
            "          used address and the CRC-32 of the image; with --signature the\n"
            "          version must be the one progsetting.ini expects for that controller\n"
            "          and the image has that controller's flash size\n"
-           "  update  program the programmer's controller with new firmware\n"
+           "  update  program the programmer's controller with new firmware (default:\n"
+           "          the file progsetting.ini names; --yes answers the question)\n"
            "\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
@@ -153,7 +157,17 @@ std::string Hex(std::uint32_t value, int digits) {
 }
 
 int Pack(CliContext& ctx, const Args& args) {
-    const ParsedArgs parsed = Parse(args, {"--version"});
+    // A flag without a value, unlike the other options.
+    Args rest;
+    bool simMarker = false;
+    for (const std::string& arg : args) {
+        if (arg == "--sim-marker") {
+            simMarker = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    const ParsedArgs parsed = Parse(rest, {"--version"});
     if (parsed.help) {
         PrintHelp(ctx.out);
         return kExitOk;
@@ -191,7 +205,11 @@ int Pack(CliContext& ctx, const Args& args) {
     } catch (const std::exception& e) {
         return Fail(ctx, in.string() + ": " + e.what());
     }
-    const std::string upd = firmware::PackFirmware(*hexText, *version);
+    if (simMarker) {
+        PlaceSimulatorVersionMarker(image, *version);
+    }
+    const std::string upd = firmware::PackFirmware(
+        simMarker ? FormatHexText(image, hf_IntelLinear) : *hexText, *version);
     try {
         WriteFileAtomically(out, upd);
     } catch (const std::exception& e) {
@@ -257,16 +275,6 @@ int Check(CliContext& ctx, const Args& args) {
     }
 }
 
-// Programming the controller over ISP is not part of this build yet.
-int Update(CliContext& ctx, const Args& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        PrintHelp(ctx.out);
-        return kExitOk;
-    }
-    ctx.err << "velto firmware update: not available yet\n";
-    return kExitUsage;
-}
-
 struct Subcommand {
     std::string_view name;
     int (*run)(CliContext&, const Args&);
@@ -275,7 +283,7 @@ struct Subcommand {
 constexpr std::array kSubcommands{
     Subcommand{"pack", Pack},
     Subcommand{"check", Check},
-    Subcommand{"update", Update},
+    Subcommand{"update", RunFirmwareUpdateCommand},
 };
 
 }  // namespace

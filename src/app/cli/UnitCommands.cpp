@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/LinkSelection.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
 #include "contents/ContentsCommands.h"
-#include "contents/FirmwareUpdater.h"
 
 namespace velto::cli {
 
@@ -200,7 +200,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock());
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
-    UnavailableFirmwareUpdater updater(prompter);
+    IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);
     ContentsCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});

@@ -1,0 +1,163 @@
+#include "app/cli/FirmwareUpdateCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/cli/LinkSelection.h"
+#include "app/cli/TerminalProgress.h"
+#include "app/cli/TerminalPrompter.h"
+#include "firmware/FirmwareUpdateWindow.h"
+#include "link/ReadProgrammer.h"
+#include "sim/SimBridge.h"
+#include "store/ProgramFiles.h"
+
+namespace velto::cli {
+
+namespace {
+
+using ReadProgrammer::EFirmwareUpdate;
+using ReadProgrammer::EISPException;
+
+// Why the update runs when the programmer itself does not ask for it: the user asked.
+constexpr const char* kRequested = "Programmer Firmware update Requested";
+
+void PrintHelp(std::ostream& out) {
+    out << "Usage: velto firmware update [FILE.upd] [--yes]\n"
+           "\n"
+           "Programs the programmer's controller with new firmware. The programmer is\n"
+           "identified first; then the question that Read asks when a programmer needs new\n"
+           "firmware is asked (OK runs the update, Cancel stops). The controller is erased,\n"
+           "programmed and read back; afterwards the programmer is identified again.\n"
+           "\n"
+           "FILE.upd defaults to the file progsetting.ini names for the programmer\n"
+           "(FirmwareZRM, or FirmwareZRMSuper for the portable programmer). Either way its\n"
+           "version must be the one progsetting.ini expects. A damaged file, one of the wrong\n"
+           "version or a missing one fails before anything is erased.\n"
+           "\n"
+           "  --yes       answer OK to the question, for scripts\n"
+           "  -h, --help  show this help\n"
+           "Without a terminal and without --yes the question counts as Cancel.\n"
+           "\n"
+           "Exit status: 0 updated; 1 failure, or the question answered Cancel; 2 bad usage.\n";
+}
+
+std::string FolderText(const std::filesystem::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+std::string HexByte(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+}  // namespace
+
+void PlaceSimulatorVersionMarker(THexList& image, std::uint8_t version) {
+    std::uint32_t address = sim::kFirmwareMarkerAddress;
+    for (const char c : sim::kFirmwareMarker) {
+        image.SetValue(address++, static_cast<std::uint8_t>(c));
+    }
+    image.SetValue(address, version);
+}
+
+int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
+    bool yes = false;
+    std::optional<std::filesystem::path> file;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp(ctx.out);
+            return kExitOk;
+        }
+        if (arg == "--yes" || arg == "-y") {
+            yes = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            ctx.err << "velto firmware update: unknown option '" << arg << "'\n";
+            return kExitUsage;
+        } else if (!file) {
+            file = std::filesystem::absolute(arg);
+        } else {
+            ctx.err << "velto firmware update: unexpected argument '" << arg << "'\n";
+            return kExitUsage;
+        }
+    }
+
+    std::unique_ptr<LinkSelection> selection;
+    try {
+        selection = LinkSelection::FromEnvironment();
+    } catch (const std::exception& e) {
+        ctx.err << "velto: " << e.what() << "\n";
+        return kExitFailure;
+    }
+    TerminalPrompter prompter(ctx.in, ctx.err, ctx.interactive, yes);
+    TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
+    link.ProgramFolder = ProgramFolderFor(ctx.executable);
+    link.SettingsFolder = UserSettingsFolder();
+
+    // Identification names the firmware file and version for the programmer it finds.
+    std::string reason = kRequested;
+    try {
+        link.IdentifyProgrammer();
+    } catch (const EFirmwareUpdate& e) {
+        reason = e.what();
+    } catch (const EISPException& e) {
+        link.DisconnectUsb();
+        ctx.err << "velto: " << TerminalText(e.what()) << "\n";
+        return kExitFailure;
+    }
+    link.DisconnectUsb();
+
+    const ProgrammerGeometry& g = link.Geometry;
+    const std::string shownFile =
+        file ? file->string() : FolderText(link.ProgramFolder) + g.FirmwareFileName;
+    const std::string question = reason + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
+                                 "Firmware:" + shownFile + "\r" +
+                                 "Click Cancel to Exit and check battery or OK to do Update";
+    if (prompter.Ask(MsgKind::Information, "", question, MsgButtons::OkCancel, MsgResult::Ok) !=
+        MsgResult::Ok) {
+        return kExitFailure;
+    }
+
+    int result = 1;
+    {
+        TerminalProgressView view(ctx.err, selection->GetClock());
+        TFirmwareUpdateWindow window(selection->GetBridge(), selection->GetClock(), prompter, view);
+        window.ProgramFolder = link.ProgramFolder;
+        window.SettingsFolder = link.SettingsFolder;
+        window.FirmwareFileName = g.FirmwareFileName;
+        if (file) {
+            window.FirmwareFileOverride = *file;
+        }
+        result = window.execute();
+        view.Close();
+    }
+    if (result != 0) {
+        return kExitFailure;
+    }
+
+    // The programmer now runs its new firmware: prove it answers as expected.
+    int status = kExitOk;
+    try {
+        link.IdentifyProgrammer();
+        ctx.out << "Programmer firmware updated: version "
+                << HexByte(g.ReportedFirmwareVersion.value_or(g.ExpectedFirmwareVersion)) << "\n";
+    } catch (const EFirmwareUpdate&) {
+        ctx.err << "velto: Still No Communication - Closing. Check battery\n";
+        status = kExitFailure;
+    } catch (const EISPException& e) {
+        ctx.err << "velto: " << TerminalText(e.what()) << "\n";
+        status = kExitFailure;
+    }
+    link.DisconnectUsb();
+    return status;
+}
+
+}  // namespace velto::cli

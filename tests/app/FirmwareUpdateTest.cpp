@@ -1,0 +1,229 @@
+// The firmware update from the command line, on a simulated programmer kept in a temporary
+// folder: offered by `velto list`, or run directly by `velto firmware update`.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CliCommand.h"
+#include "firmware/FirmwareLoader.h"
+#include "image/Hexlist2.h"
+#include "sim/SimBridge.h"
+#include "support/TempDir.h"
+
+namespace velto::cli {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+const std::filesystem::path kSampleHex =
+    std::filesystem::path(VELTO_TEST_DATA) / "firmware" / "sample.hex";
+
+// Each controller's firmware file as the shipped progsetting.ini names it, and its version.
+struct Firmware {
+    int type;
+    const char* file;
+    const char* version;
+    std::uint8_t versionByte;
+    const char* oldVersion;
+};
+constexpr Firmware kHandheld{0, "FirmWare/zrmpicusb.upd", "C1", 0xC1, "C0"};
+constexpr Firmware kPortable{3, "FirmWare/brennick.upd", "82", 0x82, "80"};
+
+class FirmwareUpdateCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(program_ / "FirmWare");
+        std::filesystem::copy_file(
+            std::filesystem::path(VELTO_TEST_DATA) / ".." / ".." / "data" / "progsetting.ini",
+            program_ / "progsetting.ini");
+        ::setenv("VELTO_PROGRAM_DIR", program_.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        ::setenv("VELTO_LINK", "sim", 1);
+        ::setenv("VELTO_SIM_DIR", sim_.c_str(), 1);
+        ::unsetenv("VELTO_SIM_REALTIME");
+        ::unsetenv("VELTO_TRACE");
+    }
+    void TearDown() override {
+        for (const char* name :
+             {"VELTO_PROGRAM_DIR", "XDG_DATA_HOME", "VELTO_LINK", "VELTO_SIM_DIR", "VELTO_TRACE"}) {
+            ::unsetenv(name);
+        }
+    }
+
+    Result Run(const Args& args) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        CliContext ctx{dir_ / "bin" / "velto", in, out, err};
+        const int status = RunVelto(ctx, args);
+        return {status, out.str(), err.str()};
+    }
+
+    // A programmer with old firmware, and the new firmware packed where progsetting.ini
+    // names it, all with the tool's own commands.
+    void Prepare(const Firmware& fw) {
+        const Result init = Run({"sim", "init", "--type", std::to_string(fw.type),
+                                 "--firmware-version", fw.oldVersion});
+        ASSERT_EQ(init.status, kExitOk) << init.err;
+        const Result pack = Run({"firmware", "pack", kSampleHex.string(), FilePath(fw).string(),
+                                 "--version", fw.version, "--sim-marker"});
+        ASSERT_EQ(pack.status, kExitOk) << pack.err;
+        oldFlash_ = sim::LoadSimState(sim_).controller.flash;
+    }
+
+    std::filesystem::path FilePath(const Firmware& fw) const { return program_ / fw.file; }
+    sim::SimState SimNow() const { return sim::LoadSimState(sim_); }
+
+    TempDir dir_;
+    std::filesystem::path program_ = dir_ / "program";
+    std::filesystem::path sim_ = dir_ / "sim";
+    std::vector<std::uint8_t> oldFlash_;
+};
+
+class ListOffersTheUpdate : public FirmwareUpdateCli,
+                            public ::testing::WithParamInterface<Firmware> {};
+
+TEST_P(ListOffersTheUpdate, TakesItFromThePackedFileAndThenReadsTheProgrammer) {
+    const Firmware fw = GetParam();
+    Prepare(fw);
+
+    const Result first = Run({"list", "--yes"});
+    EXPECT_EQ(first.status, kExitOk) << first.err;
+    EXPECT_NE(first.err.find("Programmer Needs Firmware update\nPress OK to Update\nVersion:$" +
+                             std::string(fw.version) + "\n"),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("Programming... Completed!"), std::string::npos) << first.err;
+    EXPECT_NE(first.out.find("The programmer holds no programs."), std::string::npos) << first.out;
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(fw.versionByte));
+
+    // Read normally from now on: nothing is offered any more.
+    const Result second = Run({"list", "--yes"});
+    EXPECT_EQ(second.status, kExitOk) << second.err;
+    EXPECT_EQ(second.err.find("Firmware update"), std::string::npos) << second.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, ListOffersTheUpdate, ::testing::Values(kHandheld, kPortable),
+                         [](const ::testing::TestParamInfo<Firmware>& param) {
+                             return param.param.type == 0 ? std::string("Handheld")
+                                                          : std::string("Portable");
+                         });
+
+TEST_F(FirmwareUpdateCli, ListWhoseUpdateFailsEndsWithFailureAndLeavesTheFirmware) {
+    Prepare(kHandheld);
+    std::filesystem::remove(FilePath(kHandheld));
+
+    const Result r = Run({"list", "--yes"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(
+        r.err.find("Firmware file not found\n" + FilePath(kHandheld).string() + "\nClosing..."),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(SimNow().controller.flash, oldFlash_);
+}
+
+TEST_F(FirmwareUpdateCli, UpdateCommandAsksFirstAndCancelChangesNothing) {
+    Prepare(kHandheld);
+    // No terminal and no --yes: the question counts as Cancel.
+    const Result r = Run({"firmware", "update"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("Programmer Needs Firmware update\nPress OK to Update\nVersion:$C1\n"
+                         "Firmware:" +
+                         program_.string() +
+                         "/FirmWare\\zrmpicusb.upd\n"
+                         "Click Cancel to Exit and check battery or OK to "
+                         "do Update"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Erasing"), std::string::npos);
+    EXPECT_EQ(SimNow().controller.flash, oldFlash_);
+}
+
+TEST_F(FirmwareUpdateCli, UpdateCommandProgramsTheDefaultFileAndIdentifiesAgain) {
+    Prepare(kHandheld);
+    const Result r = Run({"firmware", "update", "--yes"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "Programmer firmware updated: version 0xC1\n");
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC1));
+}
+
+TEST_F(FirmwareUpdateCli, UpdateOfAnUpToDateProgrammerIsARequestedUpdate) {
+    Prepare(kHandheld);
+    ASSERT_EQ(Run({"firmware", "update", "--yes"}).status, kExitOk);
+    const Result r = Run({"firmware", "update", "--yes"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err.rfind("Programmer Firmware update Requested\nVersion:$C1\n", 0), 0u) << r.err;
+}
+
+TEST_F(FirmwareUpdateCli, UpdateCommandTakesAGivenFileWhichMustCarryTheExpectedVersion) {
+    Prepare(kHandheld);
+    const std::filesystem::path other = dir_ / "other.upd";
+    ASSERT_EQ(Run({"firmware", "pack", kSampleHex.string(), other.string(), "--version", "C0",
+                   "--sim-marker"})
+                  .status,
+              kExitOk);
+    const Result wrong = Run({"firmware", "update", "--yes", other.string()});
+    EXPECT_EQ(wrong.status, kExitFailure);
+    EXPECT_NE(wrong.err.find("Firmware:" + other.string() + "\n"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("Firmware File version is incorrect\nClosing..."), std::string::npos)
+        << wrong.err;
+    EXPECT_EQ(SimNow().controller.flash, oldFlash_);
+
+    ASSERT_EQ(Run({"firmware", "pack", kSampleHex.string(), other.string(), "--version", "C1",
+                   "--sim-marker"})
+                  .status,
+              kExitOk);
+    std::filesystem::remove(FilePath(kHandheld));  // only the given file is read
+    const Result right = Run({"firmware", "update", "--yes", other.string()});
+    EXPECT_EQ(right.status, kExitOk) << right.err;
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC1));
+}
+
+TEST_F(FirmwareUpdateCli, UpdateCommandBadUsage) {
+    for (const Args& args :
+         {Args{"firmware", "update", "a.upd", "b.upd"}, Args{"firmware", "update", "--bogus"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, kExitUsage) << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.err.empty());
+    }
+    const Result help = Run({"firmware", "update", "--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    EXPECT_NE(help.out.find("Usage: velto firmware update [FILE.upd] [--yes]"), std::string::npos);
+}
+
+TEST_F(FirmwareUpdateCli, SimMarkerIsPlacedOnlyWhenAsked) {
+    const auto markerOf = [this](bool marker) {
+        const std::filesystem::path file = dir_ / (marker ? "marked.upd" : "plain.upd");
+        Args args{"firmware", "pack", kSampleHex.string(), file.string(), "--version", "C1"};
+        if (marker) {
+            args.push_back("--sim-marker");
+        }
+        EXPECT_EQ(Run(args).status, kExitOk);
+        const firmware::TFirmwareText text = firmware::ReadFirmwareFile(file, 0xC1);
+        const THexList image = firmware::BuildFirmwareImage(text.hexLines, 8192);
+        std::string bytes;
+        for (std::uint32_t a = sim::kFirmwareMarkerAddress; a < sim::kFirmwareMarkerAddress + 8;
+             ++a) {
+            bytes += static_cast<char>(image.GetValue(a));
+        }
+        // The rest of the image is the HEX file's.
+        EXPECT_EQ(image.GetValue(0), 0x0C);
+        EXPECT_EQ(image.GetValue(0x1FF8), 0xA5);
+        return bytes;
+    };
+    EXPECT_EQ(markerOf(true), "VELTOFW\xC1");
+    EXPECT_EQ(markerOf(false), std::string(8, '\xA5'));
+}
+
+}  // namespace
+}  // namespace velto::cli
