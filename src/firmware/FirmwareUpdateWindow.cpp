@@ -46,7 +46,10 @@ int TFirmwareUpdateWindow::execute() {
         result = 1;
     }
     view_.SetOperationFinished(true);
-    update.DisconnectUsb();
+    // No link stays open; one that the update closed already is left alone.
+    if (update.Connected) {
+        update.DisconnectUsb();
+    }
     return result;
 }
 
