@@ -14,7 +14,7 @@ namespace velto {
 // once (atomically) and keeps the file's other sections, keys and comments; a missing file is
 // created by the first write. Writes that cannot be saved throw std::runtime_error.
 class IniFile {
-public:
+  public:
     explicit IniFile(std::filesystem::path path);
     ~IniFile();
     IniFile(IniFile&&) noexcept;
@@ -36,7 +36,7 @@ public:
     void WriteInteger(const std::string& section, const std::string& key, std::int64_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
-private:
+  private:
     struct Impl;
     std::filesystem::path path_;
     std::unique_ptr<Impl> impl_;

@@ -12,7 +12,7 @@ enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 // Message boxes and file choices as the core asks for them. Texts use "\r" for a line break,
 // as the system's messages are written; front ends show it as a new line.
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
 
     // Shows a message box and returns the button pressed. An empty title means the front
@@ -21,11 +21,9 @@ public:
                           MsgButtons buttons, MsgResult defaultButton) = 0;
 
     // File dialogs: `filter` is in the form "Hex|*.hex|All Files|*.*". No value = cancelled.
-    virtual std::optional<std::string> OpenFile(const std::string& title,
-                                                const std::string& filter,
+    virtual std::optional<std::string> OpenFile(const std::string& title, const std::string& filter,
                                                 const std::string& initialFolder) = 0;
-    virtual std::optional<std::string> SaveFile(const std::string& title,
-                                                const std::string& filter,
+    virtual std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
                                                 const std::string& defaultExtension,
                                                 const std::string& initialFolder) = 0;
 

@@ -13,7 +13,7 @@ namespace velto::testing {
 // scripted answer. Boxes that arrive unscripted fail the test; Finish() checks that every
 // scripted box was shown.
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     struct Box {
         MsgKind kind;
         std::string title;
@@ -23,8 +23,8 @@ public:
     };
 
     // Expects a box with exactly these texts and answers it.
-    ScriptedPrompter& Expect(MsgKind kind, std::string title, std::string text,
-                             MsgButtons buttons, MsgResult answer);
+    ScriptedPrompter& Expect(MsgKind kind, std::string title, std::string text, MsgButtons buttons,
+                             MsgResult answer);
     // Expects a file dialog and answers it (nullopt = cancelled).
     ScriptedPrompter& ExpectFile(std::optional<std::string> answer);
 
@@ -47,7 +47,7 @@ public:
     const std::vector<Shown>& ShownBoxes() const { return shown_; }
     bool AllShown() const { return boxes_.empty() && files_.empty(); }
 
-private:
+  private:
     std::deque<Box> boxes_;
     std::deque<std::optional<std::string>> files_;
     std::vector<Shown> shown_;
