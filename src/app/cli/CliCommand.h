@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::cli {
@@ -22,6 +24,21 @@ struct CliContext {
 };
 
 using Args = std::vector<std::string>;
+
+// One word of a command group and what runs the words after it. The synopsis is the line a
+// help built from the table lists the word with.
+struct Subcommand {
+    std::string_view name;
+    int (*run)(CliContext&, const Args&);
+    std::string_view synopsis = {};
+};
+
+// How a command group answers its first word: none prints the help to stderr (bad usage);
+// "--help", "-h" or "help" prints it to stdout; a word of `table` runs its entry with the
+// words after it; any other word is bad usage, named in "`group`: unknown `noun` 'WORD'. Run
+// '`group` --help'.".
+int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,
+                  void (*printHelp)(std::ostream&), std::string_view group, std::string_view noun);
 
 // Command groups; each takes the words after its own name and handles its own --help.
 int RunHexCommand(CliContext& ctx, const Args& args);

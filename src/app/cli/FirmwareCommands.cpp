@@ -275,11 +275,6 @@ int Check(CliContext& ctx, const Args& args) {
     }
 }
 
-struct Subcommand {
-    std::string_view name;
-    int (*run)(CliContext&, const Args&);
-};
-
 constexpr std::array kSubcommands{
     Subcommand{"pack", Pack},
     Subcommand{"check", Check},
@@ -289,20 +284,7 @@ constexpr std::array kSubcommands{
 }  // namespace
 
 int RunFirmwareCommand(CliContext& ctx, const Args& args) {
-    if (args.empty()) {
-        PrintHelp(ctx.err);
-        return kExitUsage;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp(ctx.out);
-        return kExitOk;
-    }
-    for (const Subcommand& sub : kSubcommands) {
-        if (args[0] == sub.name) {
-            return sub.run(ctx, Args(args.begin() + 1, args.end()));
-        }
-    }
-    return Usage(ctx, "unknown subcommand '" + args[0] + "'");
+    return RunSubcommand(ctx, args, kSubcommands, PrintHelp, "velto firmware", "subcommand");
 }
 
 }  // namespace velto::cli

@@ -248,7 +248,7 @@ void RunConvert(CliContext& ctx, const Invocation& inv) {
             << inv.to->title << ")\n";
 }
 
-struct Subcommand {
+struct HexSubcommand {
     std::string_view name;
     std::size_t fileCount;
     bool acceptsTo;
@@ -257,8 +257,8 @@ struct Subcommand {
 };
 
 constexpr std::array kSubcommands{
-    Subcommand{"info", 1, false, PrintInfoHelp, RunInfo},
-    Subcommand{"convert", 2, true, PrintConvertHelp, RunConvert},
+    HexSubcommand{"info", 1, false, PrintInfoHelp, RunInfo},
+    HexSubcommand{"convert", 2, true, PrintConvertHelp, RunConvert},
 };
 
 }  // namespace
@@ -273,7 +273,7 @@ int RunHexCommand(CliContext& ctx, const Args& args) {
         return kExitOk;
     }
     const auto sub = std::find_if(kSubcommands.begin(), kSubcommands.end(),
-                                  [&](const Subcommand& s) { return s.name == args[0]; });
+                                  [&](const HexSubcommand& s) { return s.name == args[0]; });
     if (sub == kSubcommands.end()) {
         ctx.err << "velto hex: unknown command '" << args[0] << "'. Run 'velto hex --help'.\n";
         return kExitUsage;

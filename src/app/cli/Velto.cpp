@@ -9,27 +9,21 @@ namespace velto::cli {
 
 namespace {
 
-struct Command {
-    std::string_view name;
-    std::string_view synopsis;
-    int (*run)(CliContext&, const Args&);
-};
-
 constexpr std::array kCommands{
-    Command{"hex", "hex info|convert ...      inspect and convert hex files", RunHexCommand},
-    Command{"identify", "identify                  identify the connected programmer",
-            RunIdentifyCommand},
-    Command{"list", "list                      read the programmer and list its slots",
-            RunListCommand},
-    Command{"copy-unit", "copy-unit FILE            save the whole DataFlash to a .prg file",
-            RunCopyUnitCommand},
-    Command{"load-unit", "load-unit FILE            restore the whole DataFlash from a .prg file",
-            RunLoadUnitCommand},
-    Command{"erase-unit", "erase-unit                erase the whole DataFlash",
-            RunEraseUnitCommand},
-    Command{"firmware", "firmware pack|check|update ...  programmer firmware files and update",
-            RunFirmwareCommand},
-    Command{"sim", "sim init|show ...         the simulated programmer", RunSimCommand},
+    Subcommand{"hex", RunHexCommand, "hex info|convert ...      inspect and convert hex files"},
+    Subcommand{"identify", RunIdentifyCommand,
+               "identify                  identify the connected programmer"},
+    Subcommand{"list", RunListCommand,
+               "list                      read the programmer and list its slots"},
+    Subcommand{"copy-unit", RunCopyUnitCommand,
+               "copy-unit FILE            save the whole DataFlash to a .prg file"},
+    Subcommand{"load-unit", RunLoadUnitCommand,
+               "load-unit FILE            restore the whole DataFlash from a .prg file"},
+    Subcommand{"erase-unit", RunEraseUnitCommand,
+               "erase-unit                erase the whole DataFlash"},
+    Subcommand{"firmware", RunFirmwareCommand,
+               "firmware pack|check|update ...  programmer firmware files and update"},
+    Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
 };
 
 void PrintHelp(std::ostream& out) {
@@ -38,7 +32,7 @@ void PrintHelp(std::ostream& out) {
            "The command-line loader of the Velto PIC production programmer.\n"
            "\n"
            "Commands:\n";
-    for (const Command& c : kCommands) {
+    for (const Subcommand& c : kCommands) {
         out << "  " << c.synopsis << "\n";
     }
     out << "\n"
@@ -56,21 +50,7 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int RunVelto(CliContext& ctx, const Args& args) {
-    if (args.empty()) {
-        PrintHelp(ctx.err);
-        return kExitUsage;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp(ctx.out);
-        return kExitOk;
-    }
-    for (const Command& c : kCommands) {
-        if (args[0] == c.name) {
-            return c.run(ctx, Args(args.begin() + 1, args.end()));
-        }
-    }
-    ctx.err << "velto: unknown command '" << args[0] << "'. Run 'velto --help'.\n";
-    return kExitUsage;
+    return RunSubcommand(ctx, args, kCommands, PrintHelp, "velto", "command");
 }
 
 }  // namespace velto::cli
