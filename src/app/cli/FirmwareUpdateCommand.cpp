@@ -7,13 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/cli/LinkSelection.h"
+#include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
-#include "app/cli/TerminalPrompter.h"
 #include "firmware/FirmwareUpdateWindow.h"
-#include "link/ReadProgrammer.h"
 #include "sim/SimBridge.h"
-#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -90,17 +87,13 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         }
     }
 
-    std::unique_ptr<LinkSelection> selection;
-    try {
-        selection = LinkSelection::FromEnvironment();
-    } catch (const std::exception& e) {
-        ctx.err << "velto: " << e.what() << "\n";
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
         return kExitFailure;
     }
-    TerminalPrompter prompter(ctx.in, ctx.err, ctx.interactive, yes);
-    TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
-    link.ProgramFolder = ProgramFolderFor(ctx.executable);
-    link.SettingsFolder = UserSettingsFolder();
+    ProgrammerLink programmer(ctx, *selection, yes);
+    TerminalPrompter& prompter = programmer.prompter;
+    TReadProg& link = programmer.prog;
 
     // Identification names the firmware file and version for the programmer it finds.
     std::string reason = kRequested;

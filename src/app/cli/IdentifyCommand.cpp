@@ -3,10 +3,7 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
-#include "app/cli/LinkSelection.h"
-#include "app/cli/TerminalPrompter.h"
-#include "link/ReadProgrammer.h"
-#include "store/ProgramFiles.h"
+#include "app/cli/ProgrammerLink.h"
 #include "ui/ProgrammerTypeDialog.h"
 
 namespace velto::cli {
@@ -57,17 +54,12 @@ int RunIdentifyCommand(CliContext& ctx, const Args& args) {
         return kExitUsage;
     }
 
-    std::unique_ptr<LinkSelection> link;
-    try {
-        link = LinkSelection::FromEnvironment();
-    } catch (const std::exception& e) {
-        ctx.err << "velto: " << e.what() << "\n";
+    const std::unique_ptr<LinkSelection> link = OpenLinkSelection(ctx);
+    if (!link) {
         return kExitFailure;
     }
-    TerminalPrompter prompter(ctx.in, ctx.err, ctx.interactive, false);
-    TReadProg prog(link->GetBridge(), link->GetClock(), prompter);
-    prog.ProgramFolder = ProgramFolderFor(ctx.executable);
-    prog.SettingsFolder = UserSettingsFolder();
+    ProgrammerLink programmer(ctx, *link, false);
+    TReadProg& prog = programmer.prog;
 
     try {
         prog.IdentifyProgrammer();

@@ -9,7 +9,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/IspFirmwareUpdater.h"
-#include "app/cli/LinkSelection.h"
+#include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
 #include "contents/ContentsCommands.h"
@@ -186,11 +186,8 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitUsage;
     }
 
-    std::unique_ptr<LinkSelection> selection;
-    try {
-        selection = LinkSelection::FromEnvironment();
-    } catch (const std::exception& e) {
-        ctx.err << "velto: " << e.what() << "\n";
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
         return kExitFailure;
     }
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
