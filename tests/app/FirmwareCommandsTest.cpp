@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareLoader.h"
@@ -18,11 +18,7 @@ using testing::WriteTextFile;
 
 const std::filesystem::path kData = std::filesystem::path(VELTO_TEST_DATA) / "firmware";
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 class FirmwareCommands : public ::testing::Test {
   protected:
@@ -33,13 +29,8 @@ class FirmwareCommands : public ::testing::Test {
     }
 
     Result Run(Args args) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "velto", in, out, err};
         args.insert(args.begin(), "firmware");
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
+        return testing::RunCli(dir_ / "velto", args);
     }
 
     std::string P(const std::string& name) const { return (dir_ / name).string(); }

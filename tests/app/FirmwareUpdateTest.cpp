@@ -2,12 +2,11 @@
 // folder: offered by `velto list`, or run directly by `velto firmware update`.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "firmware/FirmwareLoader.h"
 #include "image/Hexlist2.h"
@@ -19,11 +18,7 @@ namespace {
 
 using testing::TempDir;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 const std::filesystem::path kSampleHex =
     std::filesystem::path(VELTO_TEST_DATA) / "firmware" / "sample.hex";
@@ -43,31 +38,10 @@ class FirmwareUpdateCli : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::create_directories(program_ / "FirmWare");
-        std::filesystem::copy_file(
-            std::filesystem::path(VELTO_TEST_DATA) / ".." / ".." / "data" / "progsetting.ini",
-            program_ / "progsetting.ini");
-        ::setenv("VELTO_PROGRAM_DIR", program_.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("VELTO_LINK", "sim", 1);
-        ::setenv("VELTO_SIM_DIR", sim_.c_str(), 1);
-        ::unsetenv("VELTO_SIM_REALTIME");
-        ::unsetenv("VELTO_TRACE");
-    }
-    void TearDown() override {
-        for (const char* name :
-             {"VELTO_PROGRAM_DIR", "XDG_DATA_HOME", "VELTO_LINK", "VELTO_SIM_DIR", "VELTO_TRACE"}) {
-            ::unsetenv(name);
-        }
+        testing::CopyShippedProgSetting(program_);
     }
 
-    Result Run(const Args& args) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "bin" / "velto", in, out, err};
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
-    }
+    Result Run(const Args& args) { return testing::RunCli(dir_ / "bin" / "velto", args); }
 
     // A programmer with old firmware, and the new firmware packed where progsetting.ini
     // names it, all with the tool's own commands.
@@ -87,6 +61,7 @@ class FirmwareUpdateCli : public ::testing::Test {
     TempDir dir_;
     std::filesystem::path program_ = dir_ / "program";
     std::filesystem::path sim_ = dir_ / "sim";
+    testing::SimulatedToolEnvironment environment_{sim_, dir_ / "data", program_};
     std::vector<std::uint8_t> oldFlash_;
 };
 

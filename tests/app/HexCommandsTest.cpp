@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "support/TempDir.h"
 
@@ -18,22 +18,13 @@ const std::string kSample = std::string(VELTO_TEST_DATA) + "/hex/sample.hex";
 // Big enough for the sample; the default 16 MiB image only slows the tests down.
 const std::string kSmall = "0x20000";
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 class HexCommands : public ::testing::Test {
   protected:
     Result Run(Args args) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "velto", in, out, err};
         args.insert(args.begin(), "hex");
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
+        return testing::RunCli(dir_ / "velto", args);
     }
 
     std::string P(const std::string& name) const { return (dir_ / name).string(); }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "app/cli/LinkSelection.h"
 #include "sim/SimBridge.h"
@@ -16,34 +16,13 @@ using testing::ReadTextFile;
 using testing::TempDir;
 using testing::WriteTextFile;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 // `velto identify` on a simulated programmer kept in a temporary folder, with the shipped
 // progsetting.ini in a temporary program folder.
 class IdentifyCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::filesystem::create_directories(program_);
-        std::filesystem::copy_file(
-            std::filesystem::path(VELTO_TEST_DATA) / ".." / ".." / "data" / "progsetting.ini",
-            program_ / "progsetting.ini");
-        ::setenv("VELTO_PROGRAM_DIR", program_.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("VELTO_LINK", "sim", 1);
-        ::setenv("VELTO_SIM_DIR", sim_.c_str(), 1);
-        ::unsetenv("VELTO_SIM_REALTIME");
-        ::unsetenv("VELTO_TRACE");
-    }
-    void TearDown() override {
-        for (const char* name :
-             {"VELTO_PROGRAM_DIR", "XDG_DATA_HOME", "VELTO_LINK", "VELTO_SIM_DIR", "VELTO_TRACE"}) {
-            ::unsetenv(name);
-        }
-    }
+    void SetUp() override { testing::CopyShippedProgSetting(program_); }
 
     void SimProgrammer(int type, std::uint8_t version, bool marker = true) {
         sim::SimState state = sim::MakeState(type, version);
@@ -51,18 +30,14 @@ class IdentifyCommand : public ::testing::Test {
         sim::SaveSimState(sim_, state);
     }
 
-    Result Run(Args args = {"identify"}) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "bin" / "velto", in, out, err};
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
+    Result Run(const Args& args = {"identify"}) {
+        return testing::RunCli(dir_ / "bin" / "velto", args);
     }
 
     TempDir dir_;
     std::filesystem::path program_ = dir_ / "program";
     std::filesystem::path sim_ = dir_ / "sim";
+    testing::SimulatedToolEnvironment environment_{sim_, dir_ / "data", program_};
 };
 
 TEST_F(IdentifyCommand, ReportsEachProgrammerType) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "image/FileLoader.h"
 #include "image/Hexlist2.h"
@@ -15,11 +15,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteTextFile;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 class SimCommands : public ::testing::Test {
   protected:
@@ -32,13 +28,8 @@ class SimCommands : public ::testing::Test {
     }
 
     Result Run(Args args) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "velto", in, out, err};
         args.insert(args.begin(), "sim");
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
+        return testing::RunCli(dir_ / "velto", args);
     }
 
     std::string State() const { return (dir_ / "state").string(); }

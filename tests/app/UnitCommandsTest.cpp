@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "image/FileLoader.h"
 #include "image/Hexlist2.h"
@@ -15,11 +16,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteTextFile;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliResult;
 
 constexpr std::uint32_t kType2Size = 2097152;
 constexpr std::uint32_t kType2SlotBytes = 262144;
@@ -62,26 +59,10 @@ class UnitCommands : public ::testing::Test {
         WriteTextFile(dir_ / "velto", "");
         WriteTextFile(dir_ / "progsetting.ini",
                       "[AppSetting]\r\nSVERZRM=$C1\r\nSVERZRMSUPER=$82\r\n");
-        ::unsetenv("VELTO_PROGRAM_DIR");
-        ::unsetenv("VELTO_TRACE");
-        ::unsetenv("VELTO_SIM_REALTIME");
-        ::setenv("VELTO_LINK", "sim", 1);
-        ::setenv("VELTO_SIM_DIR", SimDir().c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("VELTO_LINK");
-        ::unsetenv("VELTO_SIM_DIR");
-        ::unsetenv("XDG_DATA_HOME");
     }
 
-    Result Run(Args args, const std::string& input = "", bool interactive = false) {
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        CliContext ctx{dir_ / "velto", in, out, err, interactive};
-        const int status = RunVelto(ctx, args);
-        return {status, out.str(), err.str()};
+    Result Run(const Args& args, const std::string& input = "", bool interactive = false) {
+        return testing::RunCli(dir_ / "velto", args, input, interactive);
     }
 
     std::string SimDir() const { return (dir_ / "sim").string(); }
@@ -91,6 +72,7 @@ class UnitCommands : public ::testing::Test {
     }
 
     TempDir dir_;
+    testing::SimulatedToolEnvironment environment_{dir_ / "sim", dir_ / "data"};
 };
 
 TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
