@@ -63,24 +63,26 @@ FtStatus D2XXUnit::GetFTDeviceCount() {
     return status;
 }
 
-FtStatus D2XXUnit::GetFTDeviceSerialNo(std::uint32_t index) {
-    std::string serial;
-    const FtStatus status = bridge_.GetSerialNumber(index, serial);
+FtStatus D2XXUnit::ReadDeviceString(std::string_view label,
+                                    FtStatus (Bridge::*query)(std::uint32_t, std::string&),
+                                    std::uint32_t index, std::size_t limit) {
+    std::string text;
+    const FtStatus status = (bridge_.*query)(index, text);
     if (status == FT_OK) {
-        UsbDeviceString = serial.substr(0, kSerialTextLimit);
+        UsbDeviceString = text.substr(0, limit);
     }
-    ReportUsbError("GetFTDeviceSerialNo", status);
+    ReportUsbError(label, status);
     return status;
 }
 
+FtStatus D2XXUnit::GetFTDeviceSerialNo(std::uint32_t index) {
+    return ReadDeviceString("GetFTDeviceSerialNo", &Bridge::GetSerialNumber, index,
+                            kSerialTextLimit);
+}
+
 FtStatus D2XXUnit::GetFTDeviceDescription(std::uint32_t index) {
-    std::string description;
-    const FtStatus status = bridge_.GetDescription(index, description);
-    if (status == FT_OK) {
-        UsbDeviceString = description.substr(0, kDescriptionTextLimit);
-    }
-    ReportUsbError("GetFTDeviceDescription", status);
-    return status;
+    return ReadDeviceString("GetFTDeviceDescription", &Bridge::GetDescription, index,
+                            kDescriptionTextLimit);
 }
 
 FtStatus D2XXUnit::Open_USB_Device_By_Serial_Number(const std::string& serial) {

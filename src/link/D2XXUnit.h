@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ class D2XXUnit {
     std::uint32_t UsbQueueCount = 0;
 
   private:
+    // A device-list string from `query`, kept in UsbDeviceString cut to `limit` characters.
+    FtStatus ReadDeviceString(std::string_view label,
+                              FtStatus (Bridge::*query)(std::uint32_t, std::string&),
+                              std::uint32_t index, std::size_t limit);
+
     Bridge& bridge_;
     Prompter& prompter_;
 };

@@ -127,7 +127,8 @@ FtStatus FtdiBridge::GetDeviceCount(std::uint32_t& count) {
     return status;
 }
 
-FtStatus FtdiBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {
+FtStatus FtdiBridge::ListedString(std::uint32_t index, std::string ListedChannel::*field,
+                                  std::string& value) {
     if (!listed_) {
         Enumerate();
     }
@@ -137,22 +138,16 @@ FtStatus FtdiBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {
     if (!channels_[index].readable) {
         return FT_DEVICE_NOT_OPENED;
     }
-    serial = channels_[index].serial;
+    value = channels_[index].*field;
     return FT_OK;
 }
 
+FtStatus FtdiBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {
+    return ListedString(index, &ListedChannel::serial, serial);
+}
+
 FtStatus FtdiBridge::GetDescription(std::uint32_t index, std::string& description) {
-    if (!listed_) {
-        Enumerate();
-    }
-    if (index >= channels_.size()) {
-        return FT_DEVICE_NOT_FOUND;
-    }
-    if (!channels_[index].readable) {
-        return FT_DEVICE_NOT_OPENED;
-    }
-    description = channels_[index].description;
-    return FT_OK;
+    return ListedString(index, &ListedChannel::description, description);
 }
 
 FtStatus FtdiBridge::OpenBySerialNumber(const std::string& serial) {

@@ -56,6 +56,9 @@ class FtdiBridge final : public Bridge {
   private:
     struct Context;
     FtStatus Enumerate();
+    // One string of a listed channel, as GetSerialNumber and GetDescription answer it.
+    FtStatus ListedString(std::uint32_t index, std::string ListedChannel::*field,
+                          std::string& value);
 
     std::vector<ListedChannel> channels_;
     bool listed_ = false;
