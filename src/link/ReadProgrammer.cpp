@@ -495,24 +495,29 @@ bool TReadProg::PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page,
     return true;
 }
 
+void TReadProg::SendWriteCommand(const SlotWrite& Slot, std::uint32_t Address, std::uint16_t Count,
+                                 std::uint32_t Offset) {
+    auto& out = usb_.UsbOutBuffer;
+    const std::uint32_t length = Count + 5u;
+    const std::array<std::uint8_t, 9> header{
+        kClockBytesInOut, Low(length),    High(length), 'W',        Low(Address),
+        High(Address),    Upper(Address), Low(Count),   High(Count)};
+    std::copy(header.begin(), header.end(), out.begin());
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        out[9 + i] = Slot.SlotImage.GetValue(Offset + i);
+    }
+    WriteOut(Count + 9u);
+    ReadReply(Count + 6u);
+    usb_.GetUsbQueueStatus();
+}
+
 bool TReadProg::WritePage(const SlotWrite& Slot, std::int32_t Page, std::uint16_t Count,
                           std::int32_t ImageOffset) {
     const std::uint32_t address = PageAddress(Page);
     if (PageMayBeSkipped(Slot, Page, ImageOffset)) {
         return true;
     }
-    auto& out = usb_.UsbOutBuffer;
-    const std::uint32_t length = Count + 5u;
-    const std::array<std::uint8_t, 9> header{
-        kClockBytesInOut, Low(length),    High(length), 'W',        Low(address),
-        High(address),    Upper(address), Low(Count),   High(Count)};
-    std::copy(header.begin(), header.end(), out.begin());
-    for (std::uint32_t i = 0; i < Count; ++i) {
-        out[9 + i] = Slot.SlotImage.GetValue(static_cast<std::uint32_t>(ImageOffset) + i);
-    }
-    WriteOut(Count + 9u);
-    ReadReply(Count + 6u);
-    usb_.GetUsbQueueStatus();
+    SendWriteCommand(Slot, address, Count, static_cast<std::uint32_t>(ImageOffset));
     Wait(static_cast<std::uint32_t>(PageDelay));
     if (ProcessMessages) {
         ProcessMessages();
@@ -534,18 +539,7 @@ bool TReadProg::WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std:
     }
     auto& out = usb_.UsbOutBuffer;
     const auto offset = static_cast<std::uint32_t>(ImageOffset);
-
-    const std::uint32_t firstLength = HalfCount + 5u;
-    const std::array<std::uint8_t, 9> header{
-        kClockBytesInOut, Low(firstLength), High(firstLength), 'W', Low(address), High(address),
-        Upper(address),   Low(HalfCount),   High(HalfCount)};
-    std::copy(header.begin(), header.end(), out.begin());
-    for (std::uint32_t i = 0; i < HalfCount; ++i) {
-        out[9 + i] = Slot.SlotImage.GetValue(offset + i);
-    }
-    WriteOut(HalfCount + 9u);
-    ReadReply(HalfCount + 6u);
-    usb_.GetUsbQueueStatus();
+    SendWriteCommand(Slot, address, HalfCount, offset);
     Wait(static_cast<std::uint32_t>(HalfDelay));
 
     // The second half follows with no command or address in front of it.

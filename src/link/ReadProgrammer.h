@@ -211,6 +211,10 @@ class TReadProg {
     void PulseClock(int Pin, bool high);
     bool PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page, std::int32_t ImageOffset) const;
     std::uint32_t PageAddress(std::int32_t Page) const;
+    // The 'W' command for `Count` bytes of the slot image from `Offset` to `Address`, and the
+    // bytes clocked back while it goes out.
+    void SendWriteCommand(const SlotWrite& Slot, std::uint32_t Address, std::uint16_t Count,
+                          std::uint32_t Offset);
     void ReadProgSettingsFile();
     void ClassifyProgrammer();
     void SetGeometry(const ProgrammerTypeInfo& row);
