@@ -739,9 +739,13 @@ const char* TReadProg::ForceUpdateCaption() const {
     return ForceUpdate ? "Force Update On" : "Force Update Off";
 }
 
+ReadProgrammer::EISPException TReadProg::SettingsFileError() const {
+    return EISPException("Error Opening Settings File\r" + FolderText(ProgramFolder) +
+                         kSettingsFile);
+}
+
 void TReadProg::ReadProgSettingsFile() {
     const std::filesystem::path path = ResolveProgramFile(ProgramFolder, kSettingsFile);
-    const std::string pathText = FolderText(ProgramFolder) + kSettingsFile;
     ProgSettings settings;
     std::optional<std::int64_t> expected;
     try {
@@ -767,10 +771,10 @@ void TReadProg::ReadProgSettingsFile() {
     } catch (const std::exception&) {
         expected.reset();
     }
-    // The portable programmer's version is converted later; a text that is no number is caught
-    // here, with the file, rather than half way through an identification.
-    if (!expected || !ParseSettingsInteger(settings.SVERZRMSUPER)) {
-        throw EISPException("Error Opening Settings File\r" + pathText);
+    // The portable programmer's version is converted only once a portable programmer answers,
+    // so a handheld one is not refused for a setting it never uses.
+    if (!expected) {
+        throw SettingsFileError();
     }
     Geometry.Settings = settings;
     Geometry.FirmwareFileName = settings.FirmwareZRM;
@@ -828,9 +832,12 @@ void TReadProg::ClassifyProgrammer() {
 
     const ProgSettings& settings = Geometry.Settings;
     if (*type == 3) {
+        const std::optional<std::int64_t> expected = ParseSettingsInteger(settings.SVERZRMSUPER);
+        if (!expected) {
+            throw SettingsFileError();
+        }
         Geometry.SoftwareVersionText = settings.SVERZRMSUPER;
-        Geometry.ExpectedFirmwareVersion = static_cast<std::uint8_t>(
-            ParseSettingsInteger(settings.SVERZRMSUPER).value_or(0) & 0xFF);
+        Geometry.ExpectedFirmwareVersion = static_cast<std::uint8_t>(*expected & 0xFF);
         Geometry.FirmwareFileName = settings.FirmwareZRMSuper;
         Geometry.Caption = row.CaptionPrefix + settings.PCSUPER;
     } else {

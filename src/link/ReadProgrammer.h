@@ -216,6 +216,8 @@ class TReadProg {
     void SendWriteCommand(const SlotWrite& Slot, std::uint32_t Address, std::uint16_t Count,
                           std::uint32_t Offset);
     void ReadProgSettingsFile();
+    // "Error Opening Settings File" naming progsetting.ini in the program folder.
+    ReadProgrammer::EISPException SettingsFileError() const;
     void ClassifyProgrammer();
     void SetGeometry(const ProgrammerTypeInfo& row);
 

@@ -264,9 +264,28 @@ TEST_F(LinkFixture, MissingSettingsFileIsReportedAndTheDefaultsApply) {
     EXPECT_EQ(prog_->Geometry.Caption, "Velto USB Portable Programmer v5.0.0");
 }
 
-TEST_F(LinkFixture, SettingsThatAreNoNumberCannotBeOpened) {
-    WriteSettings("[AppSetting]\nSVERZRM=C1\n");
-    Make(0, 0xC1);
+struct SettingsNumberCase {
+    const char* name;
+    const char* settings;
+    int type;
+    bool opens;
+};
+
+class SettingsNumbers : public LinkFixture,
+                        public ::testing::WithParamInterface<SettingsNumberCase> {};
+
+// The handheld version is converted with the file; the portable one only when a portable
+// programmer answers, so only that programmer is refused for it.
+TEST_P(SettingsNumbers, AreConvertedWhenTheirProgrammerNeedsThem) {
+    const SettingsNumberCase& c = GetParam();
+    WriteSettings(c.settings);
+    Make(c.type, ExpectedVersion(c.type));
+    if (c.opens) {
+        prog_->IdentifyProgrammer();
+        EXPECT_EQ(prog_->Geometry.ProgrammerType, c.type);
+        EXPECT_EQ(prog_->Geometry.ExpectedFirmwareVersion, ExpectedVersion(c.type));
+        return;
+    }
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
@@ -274,7 +293,24 @@ TEST_F(LinkFixture, SettingsThatAreNoNumberCannotBeOpened) {
         EXPECT_EQ(std::string(e.what()),
                   "Error Opening Settings File\r" + dir_.Path().string() + "/progsetting.ini");
     }
+    EXPECT_FALSE(TraceHasWrite("31 00 00 56"));  // no 'V': the version was never compared
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsNumbers,
+    ::testing::Values(SettingsNumberCase{"HandheldTextNoNumber", "[AppSetting]\nSVERZRM=C1\n", 0,
+                                         false},
+                      SettingsNumberCase{"HandheldTextNoNumberOnPortable",
+                                         "[AppSetting]\nSVERZRM=C1\n", 3, false},
+                      SettingsNumberCase{"PortableTextNoNumberOnType0",
+                                         "[AppSetting]\nSVERZRMSUPER=x82\n", 0, true},
+                      SettingsNumberCase{"PortableTextNoNumberOnType1",
+                                         "[AppSetting]\nSVERZRMSUPER=x82\n", 1, true},
+                      SettingsNumberCase{"PortableTextNoNumberOnType2",
+                                         "[AppSetting]\nSVERZRMSUPER=x82\n", 2, true},
+                      SettingsNumberCase{"PortableTextNoNumberOnPortable",
+                                         "[AppSetting]\nSVERZRMSUPER=x82\n", 3, false}),
+    [](const ::testing::TestParamInfo<SettingsNumberCase>& param) { return param.param.name; });
 
 TEST_F(LinkFixture, SettingsKeysAreReadWithoutRegardToCase) {
     WriteSettings("[appsetting]\nsverzrm=193\npczrm=7.1\n");
