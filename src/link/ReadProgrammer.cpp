@@ -750,12 +750,20 @@ void TReadProg::ReadProgSettingsFile() {
     std::optional<std::int64_t> expected;
     try {
         IniFile ini(path);
-        if (!ini.Exists()) {
+        // Only a settings file that is not there at all is left to the defaults; one that is
+        // there but cannot be read is an error like any other in it.
+        std::error_code statError;
+        const bool present = std::filesystem::exists(path, statError);
+        if (statError) {
+            throw std::runtime_error(statError.message());
+        }
+        if (!present) {
             prompter_.Inform("Cannot find settings files in\r" + FolderText(ProgramFolder) + "\r" +
                              "Installer gives location of setting files folder on first page" +
                              "\r" +
                              "Please move the settings files there or contact Velto support");
         } else {
+            ini.Load();
             const auto read = [&ini](const char* key, std::string& value) {
                 value = ini.ReadString(kSettingsSection, key, value);
             };

@@ -27,6 +27,7 @@ namespace {
 // another writer's) changes the inode; an in-place edit changes the size or the time.
 struct FileStamp {
     bool exists = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -42,6 +43,7 @@ FileStamp StampOf(const std::filesystem::path& path) {
         return {};
     }
     return {true,
+            S_ISREG(info.st_mode),
             info.st_dev,
             info.st_ino,
             info.st_size,
@@ -109,8 +111,9 @@ struct IniFile::Impl {
     bool loaded = false;
 
     // Parses the file again when it changed. A file that exists but cannot be read throws when
-    // `forWriting` (saving would destroy its contents); for reads it is treated as empty.
-    void Refresh(const std::filesystem::path& path, bool forWriting) {
+    // `mustRead` (before a save, which would destroy its contents, and for Load); for reads it
+    // is treated as empty.
+    void Refresh(const std::filesystem::path& path, bool mustRead) {
         const FileStamp now = StampOf(path);
         if (loaded && now == stamp) {
             return;
@@ -119,6 +122,12 @@ struct IniFile::Impl {
         ini.SetSpaces(false);
         loaded = false;
         if (now.exists) {
+            if (!now.regular) {
+                if (mustRead) {
+                    throw std::runtime_error("Cannot read " + path.string() + " (not a file)");
+                }
+                return;
+            }
             std::ifstream in(path, std::ios::binary);
             std::ostringstream text;
             const bool opened = in.is_open();
@@ -126,14 +135,14 @@ struct IniFile::Impl {
                 text << in.rdbuf();
             }
             if (!opened || in.bad()) {
-                if (forWriting) {
+                if (mustRead) {
                     throw std::runtime_error("Cannot read " + path.string() + " (" +
                                              std::strerror(errno) + ")");
                 }
                 return;
             }
             if (ini.LoadData(text.str()) < 0) {
-                if (forWriting) {
+                if (mustRead) {
                     throw std::runtime_error("Cannot read " + path.string());
                 }
                 ini.Reset();
@@ -155,6 +164,10 @@ IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 bool IniFile::Exists() const {
     std::error_code ignored;
     return std::filesystem::is_regular_file(path_, ignored);
+}
+
+void IniFile::Load() const {
+    impl_->Refresh(path_, true);
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,

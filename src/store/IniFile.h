@@ -22,6 +22,10 @@ class IniFile {
 
     const std::filesystem::path& Path() const { return path_; }
     bool Exists() const;
+    // Reads the file now. Throws std::runtime_error when something of that name exists but
+    // cannot be read (a folder, no permission, a read error, text that is no INI file); a missing
+    // file reads as empty. The reads below treat such a file as empty instead.
+    void Load() const;
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;

@@ -312,6 +312,22 @@ INSTANTIATE_TEST_SUITE_P(
                                          "[AppSetting]\nSVERZRMSUPER=x82\n", 3, false}),
     [](const ::testing::TestParamInfo<SettingsNumberCase>& param) { return param.param.name; });
 
+TEST_F(LinkFixture, ASettingsFileThatCannotBeReadIsAnErrorNotTheDefaults) {
+    // The tests may run as root, who reads every file; a folder of that name is unreadable.
+    std::filesystem::remove(dir_ / "progsetting.ini");
+    std::filesystem::create_directories(dir_ / "progsetting.ini");
+    Make(0, 0xC1);
+    try {
+        prog_->IdentifyProgrammer();
+        FAIL() << "no exception";
+    } catch (const EISPException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Error Opening Settings File\r" + dir_.Path().string() + "/progsetting.ini");
+    }
+    EXPECT_TRUE(prompter_.ShownBoxes().empty());  // not the missing-file information
+    EXPECT_FALSE(TraceHasWrite("31 00 00 44"));   // no 'D'
+}
+
 TEST_F(LinkFixture, SettingsKeysAreReadWithoutRegardToCase) {
     WriteSettings("[appsetting]\nsverzrm=193\npczrm=7.1\n");
     Make(1, 0xC1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "support/TempDir.h"
 
 namespace velto {
@@ -122,6 +125,23 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsCreatedByTheFirstWrite) {
     ini.WriteInteger("ProgSettings", "ProgCount", 5);
     EXPECT_TRUE(ini.Exists());
     EXPECT_EQ(ReadTextFile(dir_ / "setting.ini"), "[ProgSettings]\nProgCount=5\n");
+}
+
+TEST_F(IniFileTest, LoadRefusesWhatCannotBeReadWhileReadsGiveDefaults) {
+    // Tests may run as root, who reads any file: a folder of the file's name cannot be read.
+    std::filesystem::create_directories(dir_ / "folder.ini");
+    IniFile folder(dir_ / "folder.ini");
+    EXPECT_THROW(folder.Load(), std::runtime_error);
+    EXPECT_EQ(folder.ReadString("s", "k", "default"), "default");
+    EXPECT_THROW(folder.WriteString("s", "k", "x"), std::runtime_error);
+
+    IniFile missing(dir_ / "missing.ini");
+    EXPECT_NO_THROW(missing.Load());
+    EXPECT_EQ(missing.ReadString("s", "k", "default"), "default");
+
+    IniFile present(File("[s]\nk=1\n"));
+    EXPECT_NO_THROW(present.Load());
+    EXPECT_EQ(present.ReadInteger("s", "k", 0), 1);
 }
 
 TEST_F(IniFileTest, ReadsSeeChangesSavedByAnotherWriter) {
