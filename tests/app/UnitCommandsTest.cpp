@@ -172,20 +172,26 @@ TEST_F(UnitCommands, FailuresAndMessages) {
               std::string::npos)
         << refused.err;
 
-    // A dongle that is not the programmer's: --yes retries twice, then the command fails;
-    // without a terminal the first error aborts.
+    // A dongle that is not the programmer's: --yes retries twice, then the command fails, on a
+    // terminal too; without a terminal the first error aborts.
     ASSERT_EQ(Run({"sim", "init", "--type", "3", "--no-eeprom-marker"}).status, kExitOk);
     const std::string linkError =
         "Error: USB dongle not recognised - unplug and reconnect dongle\n";
-    for (const bool yes : {true, false}) {
-        const Result r = yes ? Run({"list", "--yes"}) : Run({"list"});
+    struct RetryCase {
+        bool yes;
+        bool interactive;
+        std::size_t errors;
+    };
+    for (const RetryCase& c :
+         {RetryCase{true, false, 3}, RetryCase{true, true, 3}, RetryCase{false, false, 1}}) {
+        const Result r = Run(c.yes ? Args{"list", "--yes"} : Args{"list"}, "", c.interactive);
         EXPECT_EQ(r.status, kExitFailure);
         std::size_t count = 0;
         for (auto at = r.err.find(linkError); at != std::string::npos;
              at = r.err.find(linkError, at + 1)) {
             ++count;
         }
-        EXPECT_EQ(count, yes ? 3u : 1u) << r.err;
+        EXPECT_EQ(count, c.errors) << "interactive " << c.interactive << "\n" << r.err;
     }
 
     // No simulated programmer at all: the message says how to make one.

@@ -43,7 +43,7 @@ constexpr UnitCommandInfo kUnitCommands[] = {
     {UnitCommand::EraseUnit, "erase-unit", false, "Erase the programmer's whole DataFlash.\n"},
 };
 
-// A script gets this many retries of a programmer that does not answer, then gives up.
+// With --yes a programmer that does not answer gets this many retries, then the command fails.
 constexpr int kUnattendedRetries = 2;
 
 void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
@@ -58,16 +58,17 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
 }
 
 // The terminal's questions, with the command's FILE as the answer to the file dialogs. A
-// Retry that nobody can watch is limited, so a script never loops on a missing programmer.
+// Retry that --yes chose, not a person, is limited, so the command never loops on a missing
+// programmer, whether or not it runs on a terminal.
 class UnitPrompter final : public Prompter {
   public:
-    UnitPrompter(Prompter& terminal, std::optional<std::string> file, bool interactive)
-        : terminal_(terminal), file_(std::move(file)), interactive_(interactive) {}
+    UnitPrompter(Prompter& terminal, std::optional<std::string> file, bool assumeYes)
+        : terminal_(terminal), file_(std::move(file)), assumeYes_(assumeYes) {}
 
     MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
                   MsgButtons buttons, MsgResult defaultButton) override {
         const MsgResult answer = terminal_.Ask(kind, title, text, buttons, defaultButton);
-        if (answer == MsgResult::Retry && !interactive_ && ++retries_ > kUnattendedRetries) {
+        if (answer == MsgResult::Retry && assumeYes_ && ++retries_ > kUnattendedRetries) {
             return MsgResult::Abort;
         }
         return answer;
@@ -84,7 +85,7 @@ class UnitPrompter final : public Prompter {
   private:
     Prompter& terminal_;
     std::optional<std::string> file_;
-    bool interactive_;
+    bool assumeYes_;
     int retries_ = 0;
 };
 
@@ -191,7 +192,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
-    UnitPrompter prompter(terminal, file, ctx.interactive);
+    UnitPrompter prompter(terminal, file, yes);
     TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
     MainState state;
     CliWindow window(ctx.err);
