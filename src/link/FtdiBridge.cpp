@@ -104,8 +104,8 @@ FtStatus FtdiBridge::Enumerate() {
                                  description.size(), serial.data(), serial.size());
         const int channels = FtdiChannelCount(descriptor.idProduct);
         for (int channel = 0; channel < channels; ++channel) {
-            // A chip whose strings cannot be read (no permission) stays listed; its queries
-            // fail, as they do for a device the vendor's driver cannot open.
+            // A chip whose strings cannot be read (no permission) stays listed, with empty
+            // description and serial number, so that the indexes after it stay in place.
             ListedChannel entry;
             if (strings >= 0) {
                 entry = FtdiChannelEntry(description.data(), serial.data(), channels, channel);
@@ -127,19 +127,24 @@ FtStatus FtdiBridge::GetDeviceCount(std::uint32_t& count) {
     return status;
 }
 
+FtStatus ListedChannelString(const std::vector<FtdiBridge::ListedChannel>& channels,
+                             std::uint32_t index, std::string FtdiBridge::ListedChannel::*field,
+                             std::string& value) {
+    if (index >= channels.size()) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    // An unreadable chip (another FTDI device we may not open) answers empty texts: a failure
+    // here would end the scan before it reaches the programmer listed after it.
+    value = channels[index].readable ? channels[index].*field : std::string();
+    return FT_OK;
+}
+
 FtStatus FtdiBridge::ListedString(std::uint32_t index, std::string ListedChannel::*field,
                                   std::string& value) {
     if (!listed_) {
         Enumerate();
     }
-    if (index >= channels_.size()) {
-        return FT_DEVICE_NOT_FOUND;
-    }
-    if (!channels_[index].readable) {
-        return FT_DEVICE_NOT_OPENED;
-    }
-    value = channels_[index].*field;
-    return FT_OK;
+    return ListedChannelString(channels_, index, field, value);
 }
 
 FtStatus FtdiBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {

@@ -65,6 +65,11 @@ class FtdiBridge final : public Bridge {
     std::unique_ptr<Context> open_;
 };
 
+// The description or serial number (`field`) of entry `index` of the device list. An index
+// past the end fails; an entry whose strings could not be read answers FT_OK with an empty text.
+FtStatus ListedChannelString(const std::vector<FtdiBridge::ListedChannel>& channels,
+                             std::uint32_t index, std::string FtdiBridge::ListedChannel::*field,
+                             std::string& value);
 // The channels a chip with this USB product id offers (FT2232: 2, FT4232: 4, others 1).
 int FtdiChannelCount(std::uint16_t productId);
 // How the vendor's driver names one channel of a chip: description and serial with the channel

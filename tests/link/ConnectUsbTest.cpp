@@ -53,6 +53,42 @@ TEST(FtdiChannels, NamedAsTheVendorDriverNamesThem) {
     EXPECT_EQ(single.serial, "A123");
 }
 
+TEST(FtdiChannels, AnUnreadableChipAnswersEmptyTextsAndOnlyThePastTheEndIndexFails) {
+    using Channel = FtdiBridge::ListedChannel;
+    Channel unreadable;
+    unreadable.readable = false;
+    unreadable.description = "stale";
+    unreadable.serial = "stale";
+    const std::vector<Channel> channels{unreadable, FtdiChannelEntry("Dual RS232", "ZRM", 2, 0)};
+    struct Case {
+        std::uint32_t index;
+        std::string Channel::*field;
+        FtStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, &Channel::description, FT_OK, ""},
+        {0, &Channel::serial, FT_OK, ""},
+        {1, &Channel::description, FT_OK, "Dual RS232 A"},
+        {1, &Channel::serial, FT_OK, "ZRMA"},
+        {2, &Channel::description, FT_DEVICE_NOT_FOUND, "unchanged"},
+        {2, &Channel::serial, FT_DEVICE_NOT_FOUND, "unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::string text = "unchanged";
+        EXPECT_EQ(ListedChannelString(channels, c.index, c.field, text), c.status);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(LinkFixture, TheScanPassesDevicesWithoutTextsToReachTheProgrammer) {
+    Make(0, 0xC1);
+    // What the bridge lists for an FTDI chip whose strings it may not read.
+    sim_->Devices().insert(sim_->Devices().begin(), sim::UsbDevice{"", ""});
+    EXPECT_TRUE(prog_->ConnectUsb());
+}
+
 struct ConnectCase {
     const char* name;
     void (*setUp)(sim::SimBridge&);
