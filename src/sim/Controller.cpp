@@ -335,7 +335,8 @@ void ProgrammerFirmware::Execute() {
                    kAck});
             break;
         case 'C':
-            Reply({kDone, StatusRegister(), kAck});
+            Reply({faults_.statusNotAcknowledged ? std::uint8_t{0x00} : kDone, StatusRegister(),
+                   kAck});
             break;
         default:
             break;

@@ -113,6 +113,7 @@ struct SimFaults {
     std::uint32_t writeFailsAfter = kNever;          // later page writes report bit 6 (failed)
     bool refuseBinaryMode = false;                   // 'B' answered with '?'
     bool versionNotAcknowledged = false;             // 'V' answered without its leading '*'
+    bool statusNotAcknowledged = false;              // 'C' answered without its leading '*'
 };
 
 // ---------------------------------------------------------------------------------------------

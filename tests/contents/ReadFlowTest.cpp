@@ -155,6 +155,21 @@ TEST(ReadProgButtonClick, DirectoryReadFailureCloses) {
     EXPECT_FALSE(f.bridge.IsOpen());
 }
 
+TEST(ReadProgButtonClick, AFailedStatusExchangeOfTypeTwoCloses) {
+    sim::SimFaults faults;
+    faults.statusNotAcknowledged = true;
+    ContentsFixture f(2, faults);
+    PutSlots(f.bridge.State(), 3);
+    f.prompter.Expect(MsgKind::Error, "", "Error reading program list - Closing", MsgButtons::Ok,
+                      MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_TRUE(f.state.QuitRequested);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 3);
+    EXPECT_EQ(f.window.calls, V{"Close"}) << "no grid, no layout";
+    EXPECT_FALSE(f.bridge.IsOpen());
+}
+
 TEST(ReadProgButtonClick, MissingDeviceDatabaseCloses) {
     ContentsFixture f(2);
     f.window.deviceDatabaseMissing = true;

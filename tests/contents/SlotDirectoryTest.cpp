@@ -90,5 +90,28 @@ TEST(ReadProgramList, AFailedPageReadKeepsTheEntriesReadBefore) {
     EXPECT_TRUE(std::filesystem::exists(f.settingsFolder / "dferror.hex"));
 }
 
+// Only a type-2 programmer is asked for its status after the directory; a reply without '*'
+// fails the read, yet the whole list stays.
+TEST(ReadProgramList, TypeTwoEndsWithTheStatusExchange) {
+    for (int type : {2, 3}) {
+        sim::SimFaults faults;
+        faults.statusNotAcknowledged = true;
+        ContentsFixture f(type, faults);
+        PutSlots(f.bridge.State(), 3);
+        f.Identify();
+        if (type == 2) {
+            try {
+                ReadProgramList(f.link, f.state.Entries);
+                ADD_FAILURE() << "no exception";
+            } catch (const EISPException& e) {
+                EXPECT_STREQ(e.what(), "Communication Failure");
+            }
+        } else {
+            EXPECT_EQ(ReadProgramList(f.link, f.state.Entries), 1);
+        }
+        EXPECT_EQ(f.state.Entries.EntryCount(), 3) << "type " << type;
+    }
+}
+
 }  // namespace
 }  // namespace velto
