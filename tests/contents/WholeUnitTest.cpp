@@ -242,7 +242,13 @@ TEST(LoadButtonClick, ReplacesEveryProgramAndRereadsTheList) {
     EXPECT_EQ(f.state.Entries.EntryCount(), 3);
     EXPECT_EQ(f.window.calls, V{"ShowSlotList:3"});
     EXPECT_EQ(f.progress.record.progress.back(), std::make_pair(3584, 3585));
-    EXPECT_EQ(f.progress.record.events.front(), "caption:Update Programmer");
+    // The window names each step; the page writes name theirs too ("Loading Programmer").
+    const V steps{"caption:Update Programmer",      "caption:Loading Programmer",
+                  "message:Checking Programmer",    "message:Checking Programmer",
+                  "caption:Loading Programmer",     "show",
+                  "message:Loading Programmer",     "message:Loading Programmer",
+                  "message: Updating Program List", "close"};
+    EXPECT_EQ(f.progress.record.events, steps);
     EXPECT_EQ(f.progress.record.closed, 1);
 }
 
@@ -384,6 +390,9 @@ TEST(LoadButtonClick, AFailureWhileWritingShowsItsText) {
         EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
         EXPECT_TRUE(f.prompter.AllShown());
         EXPECT_EQ(f.state.Entries.EntryCount(), 1) << "not re-read";
+        const V& events = f.progress.record.events;
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(V(events.end() - 2, events.end()), (V{"message:" + c.message, "close"}));
         EXPECT_EQ(f.progress.record.closed, 1);
         EXPECT_FALSE(f.link.Connected);
         EXPECT_FALSE(f.window.busy);
