@@ -148,40 +148,61 @@ TEST_F(LinkFixture, WithoutVoltageSenseThereIsNoSupplyCheck) {
     EXPECT_FALSE(TraceHasWrite("80 02 F3"));
 }
 
-TEST_F(LinkFixture, ConnectSetsTheBridgeUpInOrder) {
-    Make(0, 0xC1);
+// The bridge calls from the open by serial number on.
+std::vector<std::string> CallsFromTheOpen(const std::vector<std::string>& lines) {
+    const auto open = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("OpenBySerialNumber \"ZRMA\"", 0) == 0;
+    });
+    return {open, lines.end()};
+}
+
+struct SetUpCase {
+    const char* name;
+    bool voltageSense;
+    std::vector<std::string> supplyCheck;  // the calls between the set-up write and the link
+};
+
+class ConnectSetUp : public LinkFixture, public ::testing::WithParamInterface<SetUpCase> {};
+
+TEST_P(ConnectSetUp, SetsTheBridgeUpInOrderAndEndsWithTheLinkActive) {
+    const SetUpCase& c = GetParam();
+    sim::SimState state = sim::MakeState(0, 0xC1);
+    state.voltageSense = c.voltageSense;
+    Make(state);
     prog_->SetClockSpeed(7);
     EXPECT_TRUE(prog_->ConnectUsb());
     EXPECT_TRUE(prog_->Connected);
-    EXPECT_TRUE(prog_->VoltageSense);
+    EXPECT_EQ(prog_->VoltageSense, c.voltageSense);
     EXPECT_EQ(prog_->ClockDivisor, 23);  // every connection starts at divisor 23
     EXPECT_EQ(sim_->ClockDivisor(), 23);
     EXPECT_EQ(sim_->BitMode(), 0x02);
     EXPECT_EQ(sim_->BitModeMask(), 0x3B);
     EXPECT_EQ(sim_->LatencyTimer(), 16);
     EXPECT_EQ(sim_->HighPinDirection(), 0x0F);
-    EXPECT_EQ(sim_->HighPinValue() & 0x08, 0);  // link line active (low)
-    EXPECT_EQ(clock_.Waits(), std::vector<std::uint32_t>{25});
+    EXPECT_EQ(clock_.Waits(),
+              c.voltageSense ? std::vector<std::uint32_t>{25} : std::vector<std::uint32_t>{});
 
-    // The calls after the open, as the trace shows them.
-    std::vector<std::string> calls;
-    bool opened = false;
-    for (const std::string& line : TraceLines()) {
-        opened = opened || line.rfind("OpenBySerialNumber \"ZRMA\"", 0) == 0;
-        if (opened) {
-            calls.push_back(line);
-        }
-    }
-    ASSERT_GE(calls.size(), 9u);
+    const std::vector<std::string> calls = CallsFromTheOpen(TraceLines());
+    ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[1].rfind("ReadEepromUserArea 64 -> 0", 0), 0u);
-    EXPECT_EQ(calls[2], "SetLatencyTimer 1 -> 0");
-    EXPECT_EQ(calls[3], "SetBitMode 3B 00 -> 0");
-    EXPECT_EQ(calls[4], "SetBitMode 3B 02 -> 0");
-    EXPECT_EQ(calls[5], "SetLatencyTimer 16 -> 0");
-    EXPECT_EQ(calls[6], "Write 7 -> 0 put=7: 86 17 00 85 82 01 0F");
-    EXPECT_EQ(calls[7], "Write 3 -> 0 put=3: 80 02 F3");
-    EXPECT_EQ(calls[8], "Write 1 -> 0 put=1: 81");
+    std::vector<std::string> expected{"SetLatencyTimer 1 -> 0", "SetBitMode 3B 00 -> 0",
+                                      "SetBitMode 3B 02 -> 0", "SetLatencyTimer 16 -> 0",
+                                      "Write 7 -> 0 put=7: 86 17 00 85 82 01 0F"};
+    expected.insert(expected.end(), c.supplyCheck.begin(), c.supplyCheck.end());
+    // The link goes active last: the high byte read back, bit 3 cleared and bit 1 set.
+    expected.insert(expected.end(), {"Write 1 -> 0 put=1: 83", "Read 1 -> 0 got=1: 01",
+                                     "Write 3 -> 0 put=3: 82 03 0F"});
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.end()), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    VoltageSense, ConnectSetUp,
+    ::testing::Values(SetUpCase{"WithSupplyCheck",
+                                true,
+                                {"Write 3 -> 0 put=3: 80 02 F3", "Write 1 -> 0 put=1: 81",
+                                 "Read 1 -> 0 got=1: 02"}},
+                      SetUpCase{"WithoutSupplyCheck", false, {}}),
+    [](const ::testing::TestParamInfo<SetUpCase>& param) { return param.param.name; });
 
 TEST_F(LinkFixture, DisconnectLeavesTheLinesIdleAndCloses) {
     Make(0, 0xC1);

@@ -89,6 +89,62 @@ TEST_F(LinkFixture, LateIspEchoCostsClockPulses) {
     EXPECT_EQ(std::vector<std::uint32_t>(waits.end() - 5, waits.end()), tail);
 }
 
+struct ReleaseCase {
+    const char* name;
+    std::uint32_t echoAfterPulses;
+    bool firmwareUpdating;
+    std::uint32_t waitAfterEcho;
+    long handshakes;  // programming-enable transfers up to the one that got the echo
+};
+
+class ReleaseAfterEcho : public LinkFixture, public ::testing::WithParamInterface<ReleaseCase> {};
+
+// The controller leaves reset right after the handshake it answered (so it runs its firmware),
+// except during a firmware update, which keeps it in programming mode.
+TEST_P(ReleaseAfterEcho, FollowsTheHandshakeThatGotTheEcho) {
+    const ReleaseCase& c = GetParam();
+    sim::SimFaults faults;
+    faults.ispEchoAfterPulses = c.echoAfterPulses;
+    Make(0, 0xC1, faults);
+    prog_->ConnectUsb();
+    clock_.ClearWaits();
+    const std::size_t before = TraceLines().size();
+    prog_->FirmwareUpdating = c.firmwareUpdating;
+    prog_->EnterIspMode();
+    EXPECT_TRUE(prog_->ProgrammerFound);
+
+    const std::vector<std::string> all = TraceLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                         all.end());
+    const auto echo = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Read 4 -> 0 got=4: ", 0) == 0 && l.substr(l.size() - 5, 2) == "53";
+    });
+    ASSERT_NE(echo, lines.end());
+    ASSERT_GE(echo - lines.begin(), 1);
+    EXPECT_EQ(*(echo - 1), "Write 7 -> 0 put=7: 31 03 00 AC 53 FF FF");
+    const auto handshakes = std::count(lines.begin(), echo + 1,
+                                       std::string("Write 7 -> 0 put=7: 31 03 00 AC 53 FF FF"));
+    EXPECT_EQ(handshakes, c.handshakes);
+    // The handshake's own tail: queue status, then the target deselected.
+    std::vector<std::string> after(echo + 1, lines.end());
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after[0].rfind("GetQueueStatus", 0), 0u);
+    EXPECT_EQ(after[1], "Write 1 -> 0 put=1: 83");
+    EXPECT_EQ(after[3].rfind("Write 3 -> 0 put=3: 82 ", 0), 0u);
+    after.erase(after.begin(), after.begin() + 4);
+    const std::vector<std::string> release{"Write 3 -> 0 put=3: 80 32 33"};
+    EXPECT_EQ(after, c.firmwareUpdating ? std::vector<std::string>{} : release);
+    EXPECT_EQ(clock_.Waits().back(), c.waitAfterEcho);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReleaseAfterEcho,
+    ::testing::Values(ReleaseCase{"EchoAtOnce", 0, false, 50, 1},
+                      ReleaseCase{"EchoAfterPulses", 3, false, 500, 5},
+                      ReleaseCase{"EchoAtOnceWhileUpdating", 0, true, 50, 1},
+                      ReleaseCase{"EchoAfterPulsesWhileUpdating", 3, true, 500, 5}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& param) { return param.param.name; });
+
 TEST_F(LinkFixture, NoIspEchoIsProgrammerNotDetected) {
     sim::SimFaults faults;
     faults.noIspEcho = true;
