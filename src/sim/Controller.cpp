@@ -302,7 +302,9 @@ void ProgrammerFirmware::Execute() {
             for (std::uint32_t i = 0; i < count && !flash.empty(); ++i) {
                 replies_.push_back(flash[(start + i) % flash.size()]);
             }
-            if (pageReads_++ < faults_.pageReadAckMissingAfter) {
+            const bool secondHalf = (address & ((1u << kind.pageShift) - 1)) == kind.pageSize / 2;
+            const bool acknowledged = !(secondHalf && faults_.secondHalfReadAckMissing);
+            if (pageReads_++ < faults_.pageReadAckMissingAfter && acknowledged) {
                 Reply({kAck});
             }
             break;

@@ -114,6 +114,7 @@ struct SimFaults {
     bool refuseBinaryMode = false;                   // 'B' answered with '?'
     bool versionNotAcknowledged = false;             // 'V' answered without its leading '*'
     bool statusNotAcknowledged = false;              // 'C' answered without its leading '*'
+    bool secondHalfReadAckMissing = false;  // page reads from mid-page (type 2) end without '!'
 };
 
 // ---------------------------------------------------------------------------------------------

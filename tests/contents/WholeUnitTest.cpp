@@ -210,6 +210,23 @@ TEST(CopyButtonClick, AFailedCopyLeavesNoPartialFile) {
     }
 }
 
+// Both halves of a type-2 page must arrive: a missing second half is a failed copy, not a
+// file with blank half pages.
+TEST(CopyButtonClick, TypeTwoFailsWhenOnlyTheSecondHalfIsNotAcknowledged) {
+    WholeUnit f(2, 3);
+    f.bridge.Faults().secondHalfReadAckMissing = true;
+    const std::filesystem::path file = f.File("unit.prg");
+    f.prompter
+        .Expect(MsgKind::Warning, "", CopyQuestion("10 minutes"), MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file.string())
+        .Expect(MsgKind::Error, "", "Programmer Read Error", MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(CopyPageReads(f.clock), 2u) << "the first page's two halves, then it stops";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(f.link.Connected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Load Unit
 
