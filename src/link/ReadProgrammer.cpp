@@ -927,7 +927,14 @@ void TReadProg::IdentifyProgrammer() {
     } catch (const EFirmwareUpdate&) {
         throw;
     } catch (const std::exception& e) {
-        prompter_.ShowError(std::string("Unhandled Error ") + e.what());
+        // Returning here would pass a failure off as an identified programmer, with the link
+        // open and the geometry half set; the caller shows the message once, as for any other.
+        const std::string text = std::string("Unhandled Error ") + e.what();
+        try {
+            DisconnectUsb();
+        } catch (const std::exception&) {
+        }
+        throw EISPException(text);
     }
 }
 

@@ -154,7 +154,8 @@ class TReadProg {
 
     // --- Identification and modes -------------------------------------------------------------
     // Raises ReadProgrammer::EISPException or ReadProgrammer::EFirmwareUpdate. On return the
-    // link is open and Geometry is set.
+    // link is open and Geometry is set. Any other failure while talking to the programmer
+    // closes the link and raises EISPException "Unhandled Error " + its text.
     void IdentifyProgrammer();
     void EnterIspMode();
     void PowerUpProgrammer();

@@ -233,6 +233,72 @@ INSTANTIATE_TEST_SUITE_P(
                     "USB dongle not recognised - unplug and reconnect dongle"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
+// Passes everything to the simulator but fails, once, with an error of its own when a write
+// carries the given bytes.
+class FailingBridge : public Bridge {
+  public:
+    FailingBridge(Bridge& inner, std::vector<std::uint8_t> trigger)
+        : inner_(inner), trigger_(std::move(trigger)) {}
+
+    FtStatus GetDeviceCount(std::uint32_t& count) override { return inner_.GetDeviceCount(count); }
+    FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override {
+        return inner_.GetSerialNumber(index, serial);
+    }
+    FtStatus GetDescription(std::uint32_t index, std::string& description) override {
+        return inner_.GetDescription(index, description);
+    }
+    FtStatus OpenBySerialNumber(const std::string& serial) override {
+        return inner_.OpenBySerialNumber(serial);
+    }
+    FtStatus Close() override { return inner_.Close(); }
+    FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
+        return inner_.Read(buffer, count, got);
+    }
+    FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
+        if (!failed_ && std::vector<std::uint8_t>(buffer, buffer + count) == trigger_) {
+            failed_ = true;
+            throw std::runtime_error("cable fault");
+        }
+        return inner_.Write(buffer, count, put);
+    }
+    FtStatus GetQueueStatus(std::uint32_t& count) override { return inner_.GetQueueStatus(count); }
+    FtStatus ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,
+                                std::uint32_t& got) override {
+        return inner_.ReadEepromUserArea(buffer, size, got);
+    }
+    FtStatus SetLatencyTimer(std::uint8_t milliseconds) override {
+        return inner_.SetLatencyTimer(milliseconds);
+    }
+    FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override {
+        return inner_.SetBitMode(mask, mode);
+    }
+
+  private:
+    Bridge& inner_;
+    std::vector<std::uint8_t> trigger_;
+    bool failed_ = false;
+};
+
+TEST_F(LinkFixture, AnUnexpectedFailureIsRaisedOnceWithTheLinkClosed) {
+    // The 'D' and 'V' commands fail in the middle of the dialogue with the programmer.
+    for (const std::uint8_t command : {'D', 'V'}) {
+        SCOPED_TRACE(command);
+        Make(0, 0xC1);
+        FailingBridge failing(*tracer_, {0x31, 0x00, 0x00, command});
+        TReadProg prog(failing, clock_, prompter_);
+        prog.ProgramFolder = dir_.Path();
+        try {
+            prog.IdentifyProgrammer();
+            FAIL() << "returned as if identified";
+        } catch (const EISPException& e) {
+            EXPECT_STREQ(e.what(), "Unhandled Error cable fault");
+        }
+        EXPECT_TRUE(prompter_.ShownBoxes().empty());  // the caller shows it, once
+        EXPECT_FALSE(prog.Connected);
+        EXPECT_FALSE(sim_->IsOpen());
+    }
+}
+
 TEST_F(LinkFixture, GarbageToIdentifyCostsThreeReconnectsThenAsksForFirmware) {
     sim::SimFaults faults;
     faults.identifyGarbage = 4;
