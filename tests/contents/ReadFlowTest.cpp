@@ -182,6 +182,23 @@ TEST(ReadProgButtonClick, MissingDeviceDatabaseCloses) {
     EXPECT_FALSE(f.bridge.IsOpen());
 }
 
+// Demo mode needs the device database as much as a programmer read does.
+TEST(ReadProgButtonClick, DemoModeWithoutTheDeviceDatabaseCloses) {
+    HookedFixture f(3);
+    f.Unplug();
+    f.typeDialog.choice = 2;
+    f.window.deviceDatabaseMissing = true;
+    f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Ignore)
+        .Expect(MsgKind::Error, "",
+                "Error opening Device File - " + f.programFolder.string() + "devices.ini - Closing",
+                MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_TRUE(f.state.QuitRequested);
+    EXPECT_EQ(f.typeDialog.asked, 1);
+    EXPECT_EQ(f.window.calls, (V{"DemoMode", "Configure:2", "Close"}));
+}
+
 // Identification asks for new firmware: the user decides; after a good update the same Read
 // identifies again and lists the slots.
 TEST(ReadProgButtonClick, FirmwareUpdateOffer) {
