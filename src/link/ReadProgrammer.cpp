@@ -167,6 +167,12 @@ std::optional<std::int64_t> ParseSettingsInteger(const std::string& text) {
     return negative ? -value : value;
 }
 
+bool IsUsableTag(std::uint16_t tag) {
+    // 0 means "no tag yet" and would turn the next same-programmer check off; a byte of 0xFA
+    // could never be read back (the framing skips it as the bridge's "unknown command" marker).
+    return tag != 0 && Low(tag) != kBadCommand && High(tag) != kBadCommand;
+}
+
 TReadProg::TReadProg(Bridge& bridge, Clock& clock, Prompter& prompter)
     : bridge_(bridge), clock_(clock), prompter_(prompter), usb_(bridge, prompter) {}
 
@@ -695,12 +701,10 @@ std::uint16_t TReadProg::DrawTag() {
         random_.seed(static_cast<std::mt19937::result_type>(clock_.NowMs() ^ device()));
         randomSeeded_ = true;
     }
-    // A tag byte of 0xFA could never be read back (the framing skips it as the bridge's
-    // "unknown command" marker), so such tags are never handed out.
-    std::uniform_int_distribution<int> draw(0, 65534);
+    std::uniform_int_distribution<int> draw(1, 65534);
     for (;;) {
         const auto tag = static_cast<std::uint16_t>(draw(random_));
-        if (Low(tag) != kBadCommand && High(tag) != kBadCommand) {
+        if (IsUsableTag(tag)) {
             return tag;
         }
     }

@@ -86,6 +86,8 @@ std::optional<std::uint8_t> ProgrammerTypeForIdentity(std::uint8_t manufacturer,
                                                       std::uint8_t device);
 // MPSSE clock divisor for a clock-speed index (any index outside 0..7 gives 0x3000).
 std::int32_t ClockDivisorForSpeed(std::int32_t index);
+// Whether SetProgrammerTag may hand out this tag: not 0 and no byte 0xFA.
+bool IsUsableTag(std::uint16_t tag);
 // The settings file's integer text: decimal, or hexadecimal after a leading "$".
 std::optional<std::int64_t> ParseSettingsInteger(const std::string& text);
 
@@ -202,7 +204,7 @@ class TReadProg {
     // Reads exactly `count` bytes into Usb().UsbInBuffer or raises the timeout EISPException.
     void ReadReply(std::uint32_t count);
     void Wait(std::uint32_t milliseconds) { clock_.Sleep(milliseconds); }
-    // A fresh tag for SetProgrammerTag (0..65534, seeded from the clock).
+    // A fresh tag for SetProgrammerTag (1..65534 without a 0xFA byte, seeded from the clock).
     virtual std::uint16_t DrawTag();
 
   private:

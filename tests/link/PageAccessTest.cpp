@@ -352,13 +352,22 @@ TEST_F(PageAccess, ADrawnTagOfZeroIsDrawnAgainNextTime) {
     EXPECT_FALSE(TraceHasWrite("31 00 00 4E"));
 }
 
-TEST_F(PageAccess, TagsNeverCarryTheBadCommandMarker) {
+TEST(ProgrammerTags, NeitherZeroNorABadCommandMarkerIsUsable) {
+    const std::pair<std::uint16_t, bool> cases[] = {
+        {0x0000, false}, {0x00FA, false}, {0xFA00, false}, {0xFAFA, false},
+        {0x0001, true},  {0x1234, true},  {0xFBF9, true},  {0xFFFE, true},
+    };
+    for (const auto& [tag, usable] : cases) {
+        EXPECT_EQ(IsUsableTag(tag), usable) << tag;
+    }
+}
+
+TEST_F(PageAccess, DrawnTagsAreUsableAndBelowFFFF) {
     Make(3, 0x82);
     ScriptedTagProg prog(*tracer_, clock_, prompter_);
     for (int i = 0; i < 20000; ++i) {
         const std::uint16_t tag = prog.Draw();
-        ASSERT_NE(tag & 0xFF, 0xFA);
-        ASSERT_NE(tag >> 8, 0xFA);
+        ASSERT_TRUE(IsUsableTag(tag)) << tag;
         ASSERT_NE(tag, 0xFFFF);
     }
 }
