@@ -123,14 +123,15 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
                 link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
                 ReadProgramList(link, state.Entries);
             } catch (const EISPException& e) {
+                // Every way out closes the link before the user is told.
+                link.DisconnectUsb();
                 p_.Prompts.ShowError(
                     std::string(updated ? e.what() : "Error reading program list") + " - Closing");
-                link.DisconnectUsb();
                 answer = MsgResult::Abort;
                 break;
             } catch (const EFirmwareUpdate&) {
-                p_.Prompts.ShowError("Still No Communication - Closing. Check battery");
                 link.DisconnectUsb();
+                p_.Prompts.ShowError("Still No Communication - Closing. Check battery");
                 answer = MsgResult::Abort;
                 break;
             }
@@ -146,10 +147,12 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
                 try {
                     window.ConfigureForProgrammerType(link.Geometry.ProgrammerType);
                 } catch (const EISPException&) {
+                    if (link.Connected) {
+                        link.DisconnectUsb();
+                    }
                     p_.Prompts.ShowError("Error opening Device File - " +
                                          state.ProgramFolder.string() + "devices.ini" +
                                          " - Closing");
-                    link.DisconnectUsb();
                     answer = MsgResult::Abort;
                     break;
                 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,19 @@ class FakeUpdater : public FirmwareUpdater {
     sim::SimBridge& bridge_;
 };
 
+// A scripted prompter that also lets a test look at the world as each box appears.
+class ObservedPrompter : public ScriptedPrompter {
+  public:
+    MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
+                  MsgButtons buttons, MsgResult defaultButton) override {
+        if (onAsk) {
+            onAsk();
+        }
+        return ScriptedPrompter::Ask(kind, title, text, buttons, defaultButton);
+    }
+    std::function<void()> onAsk;
+};
+
 // A simulated programmer of one type behind a link with a virtual clock, with the settings
 // file in a program folder of its own and every user-facing port recorded or scripted.
 class ContentsFixture {
@@ -227,7 +241,7 @@ class ContentsFixture {
     std::filesystem::path programFolder;
     sim::SimBridge bridge;
     VirtualClock clock;
-    ScriptedPrompter prompter;
+    ObservedPrompter prompter;
     TReadProg link;
     MainState state;
     RecordingWindow window;

@@ -170,6 +170,61 @@ TEST(ReadProgButtonClick, AFailedStatusExchangeOfTypeTwoCloses) {
     EXPECT_FALSE(f.bridge.IsOpen());
 }
 
+// Each failure that ends the program closes the link before its box appears.
+TEST(ReadProgButtonClick, ClosingFailuresCloseTheLinkBeforeTheirBox) {
+    struct Case {
+        const char* name;
+        int type;
+        sim::SimFaults faults;
+        std::function<void(ContentsFixture&)> setUp;
+        std::function<std::string(const ContentsFixture&)> message;
+    };
+    sim::SimFaults readFails;
+    readFails.pageReadAckMissingAfter = 1;
+    const Case cases[] = {
+        {"directory read", 3, readFails, [](ContentsFixture&) {},
+         [](const ContentsFixture&) {
+             return std::string("Error reading program list - Closing");
+         }},
+        {"still old firmware",
+         2,
+         {},
+         [](ContentsFixture& f) {
+             sim::SetFirmwareVersion(f.bridge.State(), 0xB0);
+             f.updater.newVersion = 0xB0;
+             f.prompter.Expect(
+                 MsgKind::Information, "",
+                 FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update", "$C1",
+                               "FirmWare\\zrmpicusb.upd"),
+                 MsgButtons::OkCancel, MsgResult::Ok);
+         },
+         [](const ContentsFixture&) {
+             return std::string("Still No Communication - Closing. Check battery");
+         }},
+        {"device database",
+         2,
+         {},
+         [](ContentsFixture& f) { f.window.deviceDatabaseMissing = true; },
+         [](const ContentsFixture& f) {
+             return "Error opening Device File - " + f.programFolder.string() +
+                    "devices.ini - Closing";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentsFixture f(c.type, c.faults);
+        PutSlots(f.bridge.State(), 3);
+        c.setUp(f);
+        f.prompter.Expect(MsgKind::Error, "", c.message(f), MsgButtons::Ok, MsgResult::Ok);
+        std::vector<bool> openAtBox;
+        f.prompter.onAsk = [&] { openAtBox.push_back(f.bridge.IsOpen()); };
+        EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Quit);
+        EXPECT_TRUE(f.prompter.AllShown());
+        ASSERT_FALSE(openAtBox.empty());
+        EXPECT_FALSE(openAtBox.back()) << "the link is still open when the box appears";
+    }
+}
+
 TEST(ReadProgButtonClick, MissingDeviceDatabaseCloses) {
     ContentsFixture f(2);
     f.window.deviceDatabaseMissing = true;
