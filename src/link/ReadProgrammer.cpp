@@ -114,6 +114,21 @@ std::string FolderText(const std::filesystem::path& folder) {
 
 const std::string kTimeoutMessage = "Programmer not responding - USB read timed out";
 
+// Bytes that go out in front of the data: the MPSSE command and length, and for a page write
+// the 'W' command, address and count.
+constexpr std::uint32_t kSpiFraming = 3;
+constexpr std::uint32_t kPageWriteFraming = 9;
+
+// One MPSSE command is built in the out buffer; a longer one would run past its end.
+void CheckCommandFits(const char* what, std::uint32_t count, std::uint32_t framing) {
+    const auto limit = static_cast<std::uint32_t>(D2XXUnit::kBufferSize) - framing;
+    if (count > limit) {
+        throw EISPException(std::string(what) + " of " + std::to_string(count) +
+                            " bytes is too long for one USB command (at most " +
+                            std::to_string(limit) + ")");
+    }
+}
+
 }  // namespace
 
 const ProgrammerTypeInfo* ProgrammerTypeRow(std::uint8_t type) {
@@ -317,14 +332,15 @@ void TReadProg::SpiTransfer(const std::uint8_t* Bytes, std::uint16_t Count) {
     if (Count == 0) {
         return;
     }
+    CheckCommandFits("SPI transfer", Count, kSpiFraming);
     SelectTarget();
     auto& out = usb_.UsbOutBuffer;
     const std::uint32_t length = Count - 1u;
     out[0] = kClockBytesInOut;
     out[1] = Low(length);
     out[2] = High(length);
-    std::copy(Bytes, Bytes + Count, out.begin() + 3);
-    WriteOut(Count + 3u);
+    std::copy(Bytes, Bytes + Count, out.begin() + kSpiFraming);
+    WriteOut(Count + kSpiFraming);
     ReadReply(Count);
     usb_.GetUsbQueueStatus();
     // The deselect reads the pin state into the same buffer; keep the reply where callers
@@ -503,6 +519,7 @@ bool TReadProg::PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page,
 
 void TReadProg::SendWriteCommand(const SlotWrite& Slot, std::uint32_t Address, std::uint16_t Count,
                                  std::uint32_t Offset) {
+    CheckCommandFits("Page write", Count, kPageWriteFraming);
     auto& out = usb_.UsbOutBuffer;
     const std::uint32_t length = Count + 5u;
     const std::array<std::uint8_t, 9> header{
@@ -510,9 +527,9 @@ void TReadProg::SendWriteCommand(const SlotWrite& Slot, std::uint32_t Address, s
         High(Address),    Upper(Address), Low(Count),   High(Count)};
     std::copy(header.begin(), header.end(), out.begin());
     for (std::uint32_t i = 0; i < Count; ++i) {
-        out[9 + i] = Slot.SlotImage.GetValue(Offset + i);
+        out[kPageWriteFraming + i] = Slot.SlotImage.GetValue(Offset + i);
     }
-    WriteOut(Count + 9u);
+    WriteOut(Count + kPageWriteFraming);
     ReadReply(Count + 6u);
     usb_.GetUsbQueueStatus();
 }

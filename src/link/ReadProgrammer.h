@@ -123,7 +123,8 @@ class TReadProg {
     std::uint8_t ExchangeByte(std::uint8_t B);
     std::uint8_t SendByte(std::uint8_t B);
     std::uint8_t ReceiveByte();
-    // Leaves the Count bytes clocked in at Usb().UsbInBuffer[0..Count-1].
+    // Leaves the Count bytes clocked in at Usb().UsbInBuffer[0..Count-1]. A Count above
+    // 65,533 does not fit one USB command: EISPException, and nothing is sent.
     void SpiTransfer(const std::uint8_t* Bytes, std::uint16_t Count);
 
     void SelectTarget();
@@ -141,6 +142,8 @@ class TReadProg {
     // Half 1 reads from the page's start, Half 2 from its middle. False (after leaving
     // "dferror.hex" in SettingsFolder) when the programmer does not acknowledge the read.
     bool ReadPage(std::int32_t Page, std::int32_t Count, std::int32_t Half);
+    // Writes (WritePage: Count, WritePageInHalves: each HalfCount) above 65,527 bytes do not fit
+    // one USB command: EISPException, and nothing is sent.
     bool WritePage(const SlotWrite& Slot, std::int32_t Page, std::uint16_t Count,
                    std::int32_t ImageOffset);
     // False when the programmer reports a failed page.

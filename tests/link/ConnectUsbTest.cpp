@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #include "LinkFixture.h"
 #include "link/D2XXUnit.h"
@@ -348,6 +349,89 @@ TEST(Framing, SpiTransferLeavesItsReplyAtTheStartOfTheBuffer) {
     EXPECT_EQ(bridge.writes[1], (std::vector<std::uint8_t>{0x82, 0x0B, 0x0F}));
     EXPECT_EQ(bridge.writes[4], (std::vector<std::uint8_t>{0x82, 0x0F, 0x0F}));
 }
+
+// A TReadProg on a QueueBridge that acknowledges everything, for commands whose size alone
+// matters.
+struct QueuedLink {
+    QueueBridge bridge;
+    VirtualClock clock;
+    testing::ScriptedPrompter prompter;
+    TReadProg prog{bridge, clock, prompter};
+
+    QueuedLink() { bridge.replies.assign(140000, '!'); }
+    std::size_t LongestWrite() const {
+        std::size_t longest = 0;
+        for (const auto& write : bridge.writes) {
+            longest = std::max(longest, write.size());
+        }
+        return longest;
+    }
+};
+
+struct SizeCase {
+    const char* name;
+    std::uint16_t count;
+    bool fits;
+};
+
+std::string SizeCaseName(const ::testing::TestParamInfo<SizeCase>& param) {
+    return param.param.name;
+}
+
+// Each transfer is built in the 65,536-byte out buffer behind its framing; a count that does not
+// fit is refused before anything is sent.
+void ExpectOneCommandOrNothing(const SizeCase& c, std::uint32_t framing,
+                               const std::function<void(TReadProg&)>& send) {
+    QueuedLink link;
+    if (c.fits) {
+        send(link.prog);
+        EXPECT_EQ(link.LongestWrite(), c.count + framing);
+    } else {
+        EXPECT_THROW(send(link.prog), EISPException);
+        EXPECT_TRUE(link.bridge.writes.empty());
+    }
+}
+
+class SpiTransferSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SpiTransferSize, FitsOneUsbCommandOrIsRefused) {
+    const SizeCase& c = GetParam();
+    const std::vector<std::uint8_t> bytes(c.count, 0x5A);
+    ExpectOneCommandOrNothing(c, 3,
+                              [&](TReadProg& prog) { prog.SpiTransfer(bytes.data(), c.count); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SpiTransferSize,
+                         ::testing::Values(SizeCase{"Instruction", 4, true},
+                                           SizeCase{"Largest", 65533, true},
+                                           SizeCase{"OneMore", 65534, false},
+                                           SizeCase{"Maximum", 65535, false}),
+                         SizeCaseName);
+
+class PageWriteSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(PageWriteSize, FitsOneUsbCommandOrIsRefused) {
+    const SizeCase& c = GetParam();
+    THexList image(140000);
+    const SlotWrite slot{image, 0, 1, 0, 0};
+    {
+        SCOPED_TRACE("WritePage");
+        ExpectOneCommandOrNothing(c, 9,
+                                  [&](TReadProg& prog) { prog.WritePage(slot, 0, c.count, 0); });
+    }
+    {
+        SCOPED_TRACE("WritePageInHalves");
+        ExpectOneCommandOrNothing(
+            c, 9, [&](TReadProg& prog) { prog.WritePageInHalves(slot, 0, c.count, 0); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PageWriteSize,
+                         ::testing::Values(SizeCase{"LargestProgrammerPage", 1024, true},
+                                           SizeCase{"Largest", 65527, true},
+                                           SizeCase{"OneMore", 65528, false},
+                                           SizeCase{"Maximum", 65535, false}),
+                         SizeCaseName);
 
 TEST(UsbErrors, BoxedWithLabelAndTextOnlyWhileReportingIsOn) {
     QueueBridge bridge;
