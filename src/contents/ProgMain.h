@@ -22,8 +22,9 @@ class TForm1 {
     bool WriteImageWithProgress(const SlotWrite& slot);
     // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
     // file. False (and no file written) when a page cannot be read. Raises
-    // ReadProgrammer::EISPException when identification fails or the file cannot be saved; an
-    // earlier file of that name is then left as it was.
+    // ReadProgrammer::EISPException when identification fails, when the programmer is not the
+    // one (or not of the type) the last Read found, or when the file cannot be saved; no file
+    // is written then, and an earlier file of that name is left as it was.
     bool CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount);
     // Erases the whole DataFlash. Raises ReadProgrammer::EISPException with the user's text.
     bool EraseUnitWithProgress();

@@ -72,6 +72,23 @@ class ReadImageScope {
     TReadProg& link_;
 };
 
+// A write or a copy works from what the last Read found; a programmer that was exchanged or
+// restarted since (type 3 keeps the PC's tag until then) must be read again first.
+void RequireSameProgrammer(TReadProg& link) {
+    if (link.Geometry.ProgrammerType == 3 && !link.CheckSameProgrammer()) {
+        throw EISPException(
+            "Programmer has changed. Please use Read button before deleting or programming");
+    }
+}
+
+// Slot positions and page sizes come from the type the last Read found.
+void RequireSameType(const TReadProg& link) {
+    if (link.Geometry.ProgrammerType != link.Geometry.SavedProgrammerType) {
+        throw EISPException(
+            "Programmer type has changed. Please use Read button before Programming");
+    }
+}
+
 }  // namespace
 
 TForm1::TForm1(TReadProg& link, ProgressView& view) : link_(link), view_(view) {
@@ -90,15 +107,9 @@ bool TForm1::WriteImageWithProgress(const SlotWrite& slot) {
     view_.Show();
     try {
         link_.IdentifyProgrammer();
-        if (link_.Geometry.ProgrammerType == 3 && !link_.CheckSameProgrammer()) {
-            throw EISPException(
-                "Programmer has changed. Please use Read button before deleting or programming");
-        }
+        RequireSameProgrammer(link_);
         view_.SetMessage("Loading Programmer");
-        if (link_.Geometry.ProgrammerType != link_.Geometry.SavedProgrammerType) {
-            throw EISPException(
-                "Programmer type has changed. Please use Read button before Programming");
-        }
+        RequireSameType(link_);
         const bool result = link_.WriteUnitImage(slot);
         view_.SetMessage(" Updating Program List");
         return result;
@@ -116,6 +127,9 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
     link_.IdentifyProgrammer();
+    // The slot count is the last Read's: it only means something on the same programmer.
+    RequireSameProgrammer(link_);
+    RequireSameType(link_);
     const ProgrammerGeometry& geometry = link_.Geometry;
     link_.ReadImage.SetSize(static_cast<std::uint32_t>(geometry.DataFlashSize));
     link_.ReadIntoPagePosition = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ContentsFixture.h"
 #include "contents/ProgMain.h"
 #include "contents/UnitFile.h"
@@ -207,6 +209,44 @@ TEST(CopyButtonClick, AFailedCopyLeavesNoPartialFile) {
             EXPECT_EQ(f.state.Entries.EntryCount(), 2);
             EXPECT_FALSE(f.link.Connected);
         }
+    }
+}
+
+// The slot count comes from the last Read: a copy of another programmer is refused before any
+// page is read, and no file is written.
+TEST(CopyButtonClick, RefusesAProgrammerThatChangedSinceTheRead) {
+    struct Case {
+        const char* name;
+        int type;
+        std::function<void(WholeUnit&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"restarted", 3, [](WholeUnit& f) { f.bridge.PowerCycle(); },
+         "Programmer has changed. Please use Read button before deleting or programming"},
+        {"swapped for a portable", 2,
+         [](WholeUnit& f) {
+             f.bridge.State() = sim::MakeState(3, ContentsFixture::VersionFor(3));
+             PutSlots(f.bridge.State(), 31, 3);
+         },
+         "Programmer type has changed. Please use Read button before Programming"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeUnit f(c.type, 2);
+        c.change(f);
+        const std::filesystem::path file = f.File("unit.prg");
+        f.prompter
+            .Expect(MsgKind::Warning, "", CopyQuestion(c.type == 3 ? "20 minutes" : "10 minutes"),
+                    MsgButtons::YesNo, MsgResult::Yes)
+            .ExpectFile(file.string())
+            .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(CopyPageReads(f.clock), 0u);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(f.bridge.IsOpen());
+        EXPECT_EQ(f.progress.record.closed, 1);
     }
 }
 
