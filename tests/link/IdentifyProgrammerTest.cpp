@@ -235,46 +235,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Passes everything to the simulator but fails, once, with an error of its own when a write
 // carries the given bytes.
-class FailingBridge : public Bridge {
+class FailingBridge : public ForwardingBridge {
   public:
     FailingBridge(Bridge& inner, std::vector<std::uint8_t> trigger)
-        : inner_(inner), trigger_(std::move(trigger)) {}
+        : ForwardingBridge(inner), trigger_(std::move(trigger)) {}
 
-    FtStatus GetDeviceCount(std::uint32_t& count) override { return inner_.GetDeviceCount(count); }
-    FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override {
-        return inner_.GetSerialNumber(index, serial);
-    }
-    FtStatus GetDescription(std::uint32_t index, std::string& description) override {
-        return inner_.GetDescription(index, description);
-    }
-    FtStatus OpenBySerialNumber(const std::string& serial) override {
-        return inner_.OpenBySerialNumber(serial);
-    }
-    FtStatus Close() override { return inner_.Close(); }
-    FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
-        return inner_.Read(buffer, count, got);
-    }
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
         if (!failed_ && std::vector<std::uint8_t>(buffer, buffer + count) == trigger_) {
             failed_ = true;
             throw std::runtime_error("cable fault");
         }
-        return inner_.Write(buffer, count, put);
-    }
-    FtStatus GetQueueStatus(std::uint32_t& count) override { return inner_.GetQueueStatus(count); }
-    FtStatus ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,
-                                std::uint32_t& got) override {
-        return inner_.ReadEepromUserArea(buffer, size, got);
-    }
-    FtStatus SetLatencyTimer(std::uint8_t milliseconds) override {
-        return inner_.SetLatencyTimer(milliseconds);
-    }
-    FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override {
-        return inner_.SetBitMode(mask, mode);
+        return ForwardingBridge::Write(buffer, count, put);
     }
 
   private:
-    Bridge& inner_;
     std::vector<std::uint8_t> trigger_;
     bool failed_ = false;
 };

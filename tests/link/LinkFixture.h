@@ -29,6 +29,44 @@ inline const char* const kDefaultSettings =
     "SVERZRMSUPER=$82\n"
     "HVERZRM=02\n";
 
+// Passes every call to another bridge; tests override the calls they tamper with.
+class ForwardingBridge : public Bridge {
+  public:
+    explicit ForwardingBridge(Bridge& inner) : inner_(inner) {}
+
+    FtStatus GetDeviceCount(std::uint32_t& count) override { return inner_.GetDeviceCount(count); }
+    FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override {
+        return inner_.GetSerialNumber(index, serial);
+    }
+    FtStatus GetDescription(std::uint32_t index, std::string& description) override {
+        return inner_.GetDescription(index, description);
+    }
+    FtStatus OpenBySerialNumber(const std::string& serial) override {
+        return inner_.OpenBySerialNumber(serial);
+    }
+    FtStatus Close() override { return inner_.Close(); }
+    FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
+        return inner_.Read(buffer, count, got);
+    }
+    FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
+        return inner_.Write(buffer, count, put);
+    }
+    FtStatus GetQueueStatus(std::uint32_t& count) override { return inner_.GetQueueStatus(count); }
+    FtStatus ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,
+                                std::uint32_t& got) override {
+        return inner_.ReadEepromUserArea(buffer, size, got);
+    }
+    FtStatus SetLatencyTimer(std::uint8_t milliseconds) override {
+        return inner_.SetLatencyTimer(milliseconds);
+    }
+    FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override {
+        return inner_.SetBitMode(mask, mode);
+    }
+
+  private:
+    Bridge& inner_;
+};
+
 // A link to a simulated programmer on the virtual clock, with a traced bridge and a program
 // folder holding progsetting.ini.
 class LinkFixture : public ::testing::Test {
@@ -64,6 +102,24 @@ class LinkFixture : public ::testing::Test {
             }
         }
         return false;
+    }
+
+    // The trace lines after the first `from` ones.
+    std::vector<std::string> TraceSince(std::size_t from) const {
+        const std::vector<std::string> lines = TraceLines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
+                lines.end()};
+    }
+    // The bytes sent one at a time (SendByte / ReceiveByte), as hex, in order.
+    static std::vector<std::string> ExchangedBytes(const std::vector<std::string>& lines) {
+        static const std::string kExchange = "Write 4 -> 0 put=4: 31 00 00 ";
+        std::vector<std::string> bytes;
+        for (const std::string& line : lines) {
+            if (line.rfind(kExchange, 0) == 0) {
+                bytes.push_back(line.substr(kExchange.size()));
+            }
+        }
+        return bytes;
     }
 
     testing::TempDir dir_;

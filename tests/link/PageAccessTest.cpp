@@ -192,6 +192,133 @@ TEST_F(PageAccess, WritePageInHalvesReportsTheFailureBit) {
     EXPECT_TRUE(prog_->Connected);  // the caller decides what a failed page means
 }
 
+// The calls that end a page write after its data went out and came back: the queue status,
+// then what the programmer is asked for.
+std::vector<std::string> AfterTheLastBlock(const std::vector<std::string>& lines) {
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+        return l.rfind("GetQueueStatus", 0) == 0;
+    });
+    return {last.base(), lines.end()};
+}
+
+const std::string kReceive = "Write 4 -> 0 put=4: 31 00 00 FF";
+const std::string kStatus = "Write 3 -> 0 put=3: 20 00 00";
+
+// Only the writes, without the reads between them.
+std::vector<std::string> WritesOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> writes;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(writes),
+                 [](const std::string& l) { return l.rfind("Write ", 0) == 0; });
+    return writes;
+}
+
+TEST_F(PageAccess, AWholePageWriteEndsWithTwoRepliesAndAStatusRead) {
+    Identified(0);
+    THexList image = SlotImage();
+    Pattern(image, 0, 264, 0x10);
+    const std::size_t before = TraceLines().size();
+    EXPECT_TRUE(prog_->WritePage(SlotWrite{image, 0, 1, 264, 0}, 0, 264, 0));
+    const std::vector<std::string> tail = AfterTheLastBlock(TraceSince(before));
+    EXPECT_EQ(WritesOf(tail), (std::vector<std::string>{kReceive, kReceive, kStatus}));
+    EXPECT_EQ(tail.size(), 6u);  // each with its one-byte read
+}
+
+TEST_F(PageAccess, AnUnacknowledgedReadReadsTheStatusThreeTimesMore) {
+    sim::SimFaults faults;
+    faults.pageReadAckMissingAfter = 0;
+    Identified(3, faults);
+    prog_->ReadImage.SetSize(1024);
+    const std::size_t before = TraceLines().size();
+    EXPECT_FALSE(prog_->ReadPage(0, 16, 1));
+    const std::vector<std::string> calls = TraceSince(before);
+    const auto data = std::find_if(calls.begin(), calls.end(), [](const std::string& l) {
+        return l.rfind("Read 16 ", 0) == 0;
+    });
+    ASSERT_NE(data, calls.end());
+    const std::vector<std::string> after(data + 1, calls.end());
+    EXPECT_EQ(WritesOf(after), std::vector<std::string>(4, kStatus));
+    EXPECT_EQ(after.size(), 8u);
+}
+
+TEST_F(PageAccess, AnAcknowledgedReadReadsTheStatusOnce) {
+    Identified(3);
+    prog_->ReadImage.SetSize(1024);
+    const std::size_t before = TraceLines().size();
+    EXPECT_TRUE(prog_->ReadPage(0, 16, 1));
+    const std::vector<std::string> calls = TraceSince(before);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], kStatus);
+    EXPECT_EQ(calls.back(), "Read 1 -> 0 got=1: 21");
+}
+
+class UnitImageEnd : public PageAccess, public ::testing::WithParamInterface<int> {};
+
+// After the last page the status is read once more, then the link is closed (link idle first).
+TEST_P(UnitImageEnd, ReadsTheStatusOnceMoreBeforeDisconnecting) {
+    const int type = GetParam();
+    Identified(type);
+    const std::int32_t pageSize = prog_->Geometry.PageSize;
+    THexList image = SlotImage();
+    Pattern(image, 0, static_cast<std::uint32_t>(2 * pageSize), 0x66);
+    const std::size_t before = TraceLines().size();
+    EXPECT_TRUE(prog_->WriteUnitImage(SlotWrite{image, 0, 2, 2 * pageSize, 0}));
+    const std::vector<std::string> writes = WritesOf(AfterTheLastBlock(TraceSince(before)));
+    // The page's own ending, the final status read, then DisconnectUsb's high-byte read.
+    const std::vector<std::string> pageEnd =
+        type == 2 ? std::vector<std::string>{kReceive, kReceive}
+                  : std::vector<std::string>{kReceive, kReceive, kStatus};
+    ASSERT_GE(writes.size(), pageEnd.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(
+                  writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(pageEnd.size())),
+              pageEnd);
+    EXPECT_EQ(writes[pageEnd.size()], kStatus);
+    EXPECT_EQ(writes[pageEnd.size() + 1], "Write 1 -> 0 put=1: 83");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnitImageEnd, ::testing::Values(0, 2, 3));
+
+struct HalfBlankCase {
+    const char* name;
+    bool firstHalfBlank;
+    bool secondHalfBlank;
+    bool written;
+};
+
+class HalfPageBlankRule : public PageAccess, public ::testing::WithParamInterface<HalfBlankCase> {};
+
+// A split page is skipped only when the whole page is blank, not when one half is.
+TEST_P(HalfPageBlankRule, LooksAtTheWholePage) {
+    const HalfBlankCase& c = GetParam();
+    Identified(2);
+    THexList image = SlotImage();
+    const std::uint32_t offset = 3 * 512;  // page 3 of the slot, beyond code and data
+    Pattern(image, offset, 512, 0x01);
+    if (c.firstHalfBlank) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            image.SetValue(offset + i, 0xFF);
+        }
+    }
+    if (c.secondHalfBlank) {
+        for (std::uint32_t i = 256; i < 512; ++i) {
+            image.SetValue(offset + i, 0x3F);
+        }
+    }
+    FillFlashPage(7, 0x00);
+    EXPECT_TRUE(prog_->WritePageInHalves(SlotWrite{image, 4, 4, 100, 0}, 7, 256,
+                                         static_cast<std::int32_t>(offset)));
+    EXPECT_EQ(FlashPage(7),
+              c.written ? ImageBytes(image, offset, 512) : std::vector<std::uint8_t>(512, 0x00));
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, HalfPageBlankRule,
+                         ::testing::Values(HalfBlankCase{"FirstHalfBlank", true, false, true},
+                                           HalfBlankCase{"SecondHalfBlank", false, true, true},
+                                           HalfBlankCase{"BothHalvesBlank", true, true, false},
+                                           HalfBlankCase{"NeitherBlank", false, false, true}),
+                         [](const ::testing::TestParamInfo<HalfBlankCase>& param) {
+                             return param.param.name;
+                         });
+
 struct VersionCase {
     bool expectedVersion;
     std::uint8_t third;
