@@ -2,15 +2,20 @@
 // folder: offered by `velto list`, or run directly by `velto firmware update`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "firmware/FirmwareLoader.h"
+#include "firmware/FirmwareUpdateWindow.h"
 #include "image/Hexlist2.h"
+#include "link/Clock.h"
 #include "sim/SimBridge.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
 namespace velto::cli {
@@ -161,6 +166,59 @@ TEST_F(FirmwareUpdateCli, UpdateCommandTakesAGivenFileWhichMustCarryTheExpectedV
     std::filesystem::remove(FilePath(kHandheld));  // only the given file is read
     const Result right = Run({"firmware", "update", "--yes", other.string()});
     EXPECT_EQ(right.status, kExitOk) << right.err;
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC1));
+}
+
+// An update whose read-back fails leaves the controller erased: the command runs the update
+// again.
+TEST_F(FirmwareUpdateCli, UpdateCommandRetriesAfterAFailedVerify) {
+    Prepare(kPortable);
+    {
+        const std::unique_ptr<sim::SimBridge> bridge = sim::OpenPersistentSim(sim_);
+        bridge->Faults().flashReadErrorAt = 0x100;
+        VirtualClock clock;
+        testing::ScriptedPrompter prompter;
+        prompter.Expect(MsgKind::Error, "",
+                        "Firmware Update failed - try again or contact Velto Support",
+                        MsgButtons::Ok, MsgResult::Ok);
+        NullProgressView view;
+        TFirmwareUpdateWindow window(*bridge, clock, prompter, view);
+        window.ProgramFolder = program_;
+        window.SettingsFolder = dir_ / "data";
+        window.FirmwareFileName = "FirmWare\\zrmpicusb.upd";
+        ASSERT_EQ(window.execute(), 1);
+        EXPECT_TRUE(prompter.AllShown());
+    }
+    const sim::SimState erased = SimNow();
+    ASSERT_TRUE(std::all_of(erased.controller.flash.begin(), erased.controller.flash.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+
+    const Result r = Run({"firmware", "update", "--yes"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("Click Cancel to Exit and check battery or OK to do Update"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "Programmer firmware updated: version 0x82\n");
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0x82));
+}
+
+// Firmware that answers but reports no version fails identification with the link's error:
+// the update is still offered, and mends it.
+TEST_F(FirmwareUpdateCli, UpdateCommandMendsAProgrammerThatDoesNotIdentify) {
+    Prepare(kHandheld);
+    ASSERT_EQ(Run({"sim", "init", "--type", "0", "--firmware-version", "FF"}).status, kExitOk);
+    const Result list = Run({"list"});
+    ASSERT_EQ(list.status, kExitFailure);
+    ASSERT_NE(list.err.find("Programmer Not Responding. "), std::string::npos) << list.err;
+
+    const Result r = Run({"firmware", "update", "--yes"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err.rfind("velto: Programmer Not Responding. \n"
+                          "Programmer Firmware update Requested\nVersion:$C1\n",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(r.out, "Programmer firmware updated: version 0xC1\n");
     EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC1));
 }
 

@@ -27,8 +27,10 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "Programs the programmer's controller with new firmware. The programmer is\n"
            "identified first; then the question that Read asks when a programmer needs new\n"
-           "firmware is asked (OK runs the update, Cancel stops). The controller is erased,\n"
-           "programmed and read back; afterwards the programmer is identified again.\n"
+           "firmware is asked (OK runs the update, Cancel stops), also when the programmer\n"
+           "could not be identified, so a failed update can be tried again. The controller\n"
+           "is erased, programmed and read back; afterwards the programmer is identified\n"
+           "again.\n"
            "\n"
            "FILE.upd defaults to the file progsetting.ini names for the programmer\n"
            "(FirmwareZRM, or FirmwareZRMSuper for the portable programmer). Either way its\n"
@@ -95,16 +97,18 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     TerminalPrompter& prompter = programmer.prompter;
     TReadProg& link = programmer.prog;
 
-    // Identification names the firmware file and version for the programmer it finds.
+    // Identification names the firmware file and version for the programmer it finds. A
+    // programmer whose firmware is broken (an update that failed its verify leaves the
+    // controller erased) may not identify at all; the update is what mends it, so the question
+    // is asked all the same, as with Force Update. The update finds the controller by its
+    // signature and the file from FILE or progsetting.ini.
     std::string reason = kRequested;
     try {
         link.IdentifyProgrammer();
     } catch (const EFirmwareUpdate& e) {
         reason = e.what();
     } catch (const EISPException& e) {
-        link.DisconnectUsb();
         ctx.err << "velto: " << TerminalText(e.what()) << "\n";
-        return kExitFailure;
     }
     link.DisconnectUsb();
 
