@@ -119,6 +119,10 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
             try {
                 if (updated) {
                     link.IdentifyProgrammer();
+                    if (link.Geometry.ProgrammerType == 3) {
+                        // The new firmware starts without this PC's tag; later writes check it.
+                        link.CheckSameProgrammer();
+                    }
                 }
                 link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
                 ReadProgramList(link, state.Entries);

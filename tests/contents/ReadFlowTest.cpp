@@ -302,6 +302,30 @@ TEST(ReadProgButtonClick, FirmwareUpdateOffer) {
     }
 }
 
+// After an update the programmer runs new firmware that has forgotten the tag of the earlier
+// Read: this Read leaves its tag, so the next write is not refused.
+TEST(ReadProgButtonClick, AfterAnUpdateATypeThreeProgrammerHoldsTheTag) {
+    ContentsFixture f(3);
+    PutSlots(f.bridge.State(), 2);
+    f.ReadOk();
+    ASSERT_NE(f.link.ProgrammerTag, 0);
+    f.bridge.PowerCycle();
+    sim::SetFirmwareVersion(f.bridge.State(), 0x80);
+    f.updater.newVersion = 0x82;
+    f.prompter.Expect(MsgKind::Information, "",
+                      FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update",
+                                    "$82", "FirmWare\\brennick.upd"),
+                      MsgButtons::OkCancel, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Normal);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.updater.runs, 1);
+    EXPECT_EQ(f.bridge.ProgrammerTag(), f.link.ProgrammerTag);
+
+    f.Identify();
+    EXPECT_TRUE(f.link.CheckSameProgrammer()) << "a write would be refused";
+    f.link.DisconnectUsb();
+}
+
 TEST(ReadProgButtonClick, AfterAnUpdateAFailedIdentificationShowsItsOwnText) {
     ContentsFixture f(2);
     sim::SetFirmwareVersion(f.bridge.State(), 0xB0);
