@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace velto {
 
@@ -25,16 +27,48 @@ namespace {
     throw std::runtime_error(message);
 }
 
+// The file a write to `path` must replace: a symbolic link is followed, so that the link (a
+// settings file kept elsewhere, say) stays a link and its target gets the new contents.
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) {
+        return path;
+    }
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
+// Creates a new file beside `target` with the permissions the umask gives a new document;
+// its name is stored in `temp`.
+int CreateTemporary(const std::filesystem::path& target, std::string& temp) {
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::random_device seed;
+    std::minstd_rand random(seed());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        temp = (folder / name).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string tempName = ".";
-    tempName += path.filename().string();
-    tempName += ".XXXXXX";
-    std::string temp = (folder / tempName).string();
-    const int fd = ::mkstemp(temp.data());
+    const std::filesystem::path target = ReplacedFile(path);
+    std::string temp;
+    const int fd = CreateTemporary(target, temp);
     if (fd < 0) {
         Fail(path, "cannot create a temporary file", errno);
     }
@@ -57,10 +91,12 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    // mkstemp creates the file 0600; give it the usual permissions of a user's document.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // A file that is replaced keeps its permissions (a private file stays private).
+    struct stat earlier {};
+    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+        ::fchmod(fd, earlier.st_mode & 07777) != 0) {
+        abandon("cannot keep the file's permissions");
+    }
     if (::fsync(fd) != 0) {
         abandon("flush failed");
     }
@@ -69,7 +105,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
         ::unlink(temp.c_str());
         Fail(path, "close failed", error);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         Fail(path, "rename failed", error);

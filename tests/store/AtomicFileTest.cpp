@@ -1,6 +1,7 @@
 #include "store/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/TempDir.h"
 
@@ -36,6 +37,33 @@ TEST(AtomicFile, FailureNamesTheFileAndKeepsTheOldOne) {
     }
     EXPECT_EQ(ReadTextFile(dir / "taken" / "keep.txt"), "keep");
     EXPECT_THROW(WriteFileAtomically(dir / "missing-folder" / "f.txt", "x"), std::runtime_error);
+}
+
+TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    WriteTextFile(dir / "private.ini", "old");
+    fs::permissions(dir / "private.ini", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFileAtomically(dir / "private.ini", "new");
+    EXPECT_EQ(fs::status(dir / "private.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const mode_t earlierMask = ::umask(022);
+    WriteFileAtomically(dir / "new.hex", "x");
+    ::umask(earlierMask);
+    using enum fs::perms;
+    EXPECT_EQ(fs::status(dir / "new.hex").permissions(),
+              owner_read | owner_write | group_read | others_read);
+}
+
+TEST(AtomicFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "elsewhere");
+    WriteTextFile(dir / "elsewhere" / "setting.ini", "old");
+    std::filesystem::create_symlink(dir / "elsewhere" / "setting.ini", dir / "setting.ini");
+    WriteFileAtomically(dir / "setting.ini", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "setting.ini"));
+    EXPECT_EQ(ReadTextFile(dir / "elsewhere" / "setting.ini"), "new");
 }
 
 }  // namespace
