@@ -1,10 +1,5 @@
 #include "store/IniFile.h"
 
-// Only the narrow (char) form is used, so no wide-character converter is needed; Debian's
-// header keeps the template bodies behind SI_IMPLEMENTATION.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <list>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "store/AtomicFile.h"
 
@@ -51,13 +48,31 @@ FileStamp StampOf(const std::filesystem::path& path) {
             static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Names match without regard to case; only ASCII letters fold, so the result never depends on
+// the locale.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
+    text = Trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -91,14 +106,237 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
     return static_cast<std::int64_t>(magnitude);
 }
 
-std::vector<std::string> NamesInFileOrder(CSimpleIniA::TNamesDepend names) {
-    names.sort(CSimpleIniA::Entry::LoadOrder());
-    std::vector<std::string> result;
-    result.reserve(names.size());
-    for (const auto& entry : names) {
-        result.emplace_back(entry.pItem);
+// The file's text as it stands, with an index of its sections and keys. A write is a splice
+// into that text, so every byte outside the one changed or added line stays as it was: blank
+// lines, comments, lines that are neither section nor entry, later duplicates and the file's
+// own line ends.
+//
+// Lines end in CR LF, LF or CR. A line whose first non-blank character is ';' or '#' is a
+// comment; "[name]" starts a section; "key=value" is an entry (key and value without the blanks
+// around them). Like the private-profile functions, the first occurrence wins: the first line
+// of a key within its section, and the first occurrence of a section that appears twice (the
+// later one is kept in the file but neither read nor written). Entries before the first
+// section belong to none and are never read.
+class IniText {
+  public:
+    IniText() = default;
+    explicit IniText(std::string text) : text_(std::move(text)) { Index(); }
+
+    std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
+        const Line* line = FindKey(section, key);
+        if (line == nullptr) {
+            return std::nullopt;
+        }
+        return Trimmed(Content(*line).substr(line->valueOffset));
     }
-    return result;
+
+    std::vector<std::string> Sections() const {
+        std::vector<std::string> names;
+        names.reserve(sections_.size());
+        for (const Section& section : sections_) {
+            names.emplace_back(section.name);
+        }
+        return names;
+    }
+
+    std::vector<std::string> Keys(std::string_view sectionName) const {
+        std::vector<std::string> names;
+        if (const Section* section = FindSection(sectionName)) {
+            names.reserve(section->keyLines.size());
+            for (const std::size_t index : section->keyLines) {
+                names.emplace_back(lines_[index].name);
+            }
+        }
+        return names;
+    }
+
+    // The text with `key` of `section` set to `value`: the value of the key's line replaced
+    // (the key keeps its spelling and the blanks around '='), else a line added after the last
+    // entry or other content of the section (blank and comment lines at its end usually lead
+    // into the next section), else the section added at the end of the file.
+    std::string WithValue(std::string_view sectionName, std::string_view key,
+                          std::string_view value) const {
+        const std::string entry = std::string(key) + "=" + std::string(value);
+        const Section* section = FindSection(sectionName);
+        if (section == nullptr) {
+            std::string result = text_;
+            if (!lines_.empty() && lines_.back().endLength == 0) {
+                result += LineEnd();
+            }
+            result += "[" + std::string(sectionName) + "]" + LineEnd() + entry + LineEnd();
+            return result;
+        }
+        if (const Line* line = FindKey(*section, key)) {
+            std::string_view content = Content(*line);
+            std::size_t valueBegin = line->valueOffset;
+            const std::size_t blanks = content.find_first_not_of(kBlanks, valueBegin);
+            valueBegin = blanks == std::string_view::npos ? content.size() : blanks;
+            return Spliced(line->begin + valueBegin, line->begin + content.size(), value);
+        }
+        const Line& anchor = lines_[section->lastContentLine];
+        if (anchor.endLength == 0) {
+            // The last line of a file without a final line end: the new line takes that place.
+            const std::size_t end = anchor.begin + anchor.length;
+            return Spliced(end, end, LineEnd() + entry);
+        }
+        const std::size_t next = anchor.begin + anchor.length + anchor.endLength;
+        return Spliced(next, next, entry + LineEnd());
+    }
+
+  private:
+    enum class Kind { kBlankOrComment, kSection, kEntry, kOther };
+
+    struct Line {
+        std::size_t begin = 0;
+        std::size_t length = 0;     // without the line end
+        std::size_t endLength = 0;  // 0 for a last line without a line end
+        Kind kind = Kind::kOther;
+        std::string name;             // of a section or an entry, without blanks
+        std::size_t valueOffset = 0;  // entry: just after '='
+    };
+
+    struct Section {
+        std::string name;
+        std::size_t lastContentLine = 0;  // the header or the section's last entry or other line
+        std::vector<std::size_t> keyLines;
+        std::unordered_map<std::string, std::size_t> keyByName;
+    };
+
+    std::string_view Content(const Line& line) const {
+        return std::string_view(text_).substr(line.begin, line.length);
+    }
+
+    std::string LineEnd() const {
+        for (const Line& line : lines_) {
+            if (line.endLength != 0) {
+                return text_.substr(line.begin + line.length, line.endLength);
+            }
+        }
+        return "\n";
+    }
+
+    std::string Spliced(std::size_t from, std::size_t to, std::string_view insert) const {
+        std::string result;
+        result.reserve(text_.size() + insert.size());
+        result.append(text_, 0, from);
+        result.append(insert);
+        result.append(text_, to);
+        return result;
+    }
+
+    const Section* FindSection(std::string_view name) const {
+        const auto found = sectionByName_.find(Folded(name));
+        return found == sectionByName_.end() ? nullptr : &sections_[found->second];
+    }
+
+    const Line* FindKey(const Section& section, std::string_view key) const {
+        const auto found = section.keyByName.find(Folded(key));
+        return found == section.keyByName.end() ? nullptr : &lines_[found->second];
+    }
+
+    const Line* FindKey(std::string_view sectionName, std::string_view key) const {
+        const Section* section = FindSection(sectionName);
+        return section == nullptr ? nullptr : FindKey(*section, key);
+    }
+
+    static Line Classified(std::string_view content, std::size_t begin, std::size_t skip) {
+        Line line;
+        line.begin = begin;
+        line.length = content.size();
+        const std::string_view text = Trimmed(content.substr(skip));
+        if (text.empty() || text.front() == ';' || text.front() == '#') {
+            line.kind = Kind::kBlankOrComment;
+        } else if (const std::size_t close = text.find(']');
+                   text.front() == '[' && close != std::string_view::npos) {
+            line.kind = Kind::kSection;
+            line.name = Trimmed(text.substr(1, close - 1));
+        } else if (const std::size_t equals = content.find('=', skip);
+                   equals != std::string_view::npos &&
+                   !Trimmed(content.substr(skip, equals - skip)).empty()) {
+            line.kind = Kind::kEntry;
+            line.name = Trimmed(content.substr(skip, equals - skip));
+            line.valueOffset = equals + 1;
+        }
+        return line;
+    }
+
+    void Index() {
+        std::optional<std::size_t> current;  // index into sections_, none outside a section
+        std::size_t begin = 0;
+        while (begin < text_.size()) {
+            std::size_t end = text_.find_first_of("\r\n", begin);
+            std::size_t endLength = 0;
+            if (end == std::string::npos) {
+                end = text_.size();
+            } else {
+                endLength = text_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            }
+            const std::string_view content = std::string_view(text_).substr(begin, end - begin);
+            const std::size_t skip =
+                begin == 0 && content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+            Line line = Classified(content, begin, skip);
+            line.endLength = endLength;
+            const std::size_t index = lines_.size();
+            switch (line.kind) {
+                case Kind::kSection: {
+                    const auto [found, added] =
+                        sectionByName_.emplace(Folded(line.name), sections_.size());
+                    current.reset();
+                    if (added) {
+                        sections_.push_back({line.name, index, {}, {}});
+                        current = found->second;
+                    }
+                    break;
+                }
+                case Kind::kEntry:
+                    if (current) {
+                        Section& section = sections_[*current];
+                        section.lastContentLine = index;
+                        if (section.keyByName.emplace(Folded(line.name), index).second) {
+                            section.keyLines.push_back(index);
+                        }
+                    }
+                    break;
+                case Kind::kOther:
+                    if (current) {
+                        sections_[*current].lastContentLine = index;
+                    }
+                    break;
+                case Kind::kBlankOrComment:
+                    break;
+            }
+            lines_.push_back(std::move(line));
+            begin = end + endLength;
+        }
+    }
+
+    std::string text_;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> sectionByName_;
+};
+
+// A name or value that would not read back as written (or would break the lines around it)
+// is refused rather than saved.
+void CheckWritable(const std::filesystem::path& path, std::string_view section,
+                   std::string_view key, std::string_view value) {
+    const auto refuse = [&](const std::string& why) {
+        throw std::invalid_argument("Cannot write [" + std::string(section) + "] " +
+                                    std::string(key) + " to " + path.string() + ": " + why);
+    };
+    const auto hasLineEnd = [](std::string_view text) {
+        return text.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
+        refuse("a line end in the section, key or value");
+    }
+    if (section.find(']') != std::string_view::npos || Trimmed(section) != section) {
+        refuse("a section name with ']' or surrounding blanks");
+    }
+    if (key.empty() || Trimmed(key) != key || key.find('=') != std::string_view::npos ||
+        key.front() == '[' || key.front() == ';' || key.front() == '#') {
+        refuse("an empty key, or one with '=', surrounding blanks or a leading '[', ';' or '#'");
+    }
 }
 
 }  // namespace
@@ -106,7 +344,7 @@ std::vector<std::string> NamesInFileOrder(CSimpleIniA::TNamesDepend names) {
 // The parsed file, kept until the file on disk changes: like the private-profile functions,
 // every read sees what another writer has saved meanwhile, without parsing on every call.
 struct IniFile::Impl {
-    CSimpleIniA ini{false, false, false};
+    IniText text;
     FileStamp stamp;
     bool loaded = false;
 
@@ -118,8 +356,7 @@ struct IniFile::Impl {
         if (loaded && now == stamp) {
             return;
         }
-        ini.Reset();
-        ini.SetSpaces(false);
+        text = IniText();
         loaded = false;
         if (now.exists) {
             if (!now.regular) {
@@ -129,10 +366,10 @@ struct IniFile::Impl {
                 return;
             }
             std::ifstream in(path, std::ios::binary);
-            std::ostringstream text;
+            std::ostringstream contents;
             const bool opened = in.is_open();
             if (opened && in.peek() != std::ifstream::traits_type::eof()) {
-                text << in.rdbuf();
+                contents << in.rdbuf();
             }
             if (!opened || in.bad()) {
                 if (mustRead) {
@@ -141,13 +378,7 @@ struct IniFile::Impl {
                 }
                 return;
             }
-            if (ini.LoadData(text.str()) < 0) {
-                if (mustRead) {
-                    throw std::runtime_error("Cannot read " + path.string());
-                }
-                ini.Reset();
-                return;
-            }
+            text = IniText(std::move(contents).str());
         }
         stamp = now;
         loaded = true;
@@ -173,18 +404,18 @@ void IniFile::Load() const {
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     impl_->Refresh(path_, false);
-    const char* value = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    return value != nullptr ? std::string(value) : defaultValue;
+    const auto value = impl_->text.Value(section, key);
+    return value ? std::string(*value) : defaultValue;
 }
 
 std::int64_t IniFile::ReadInteger(const std::string& section, const std::string& key,
                                   std::int64_t defaultValue) const {
     impl_->Refresh(path_, false);
-    const char* value = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    if (value == nullptr) {
+    const auto value = impl_->text.Value(section, key);
+    if (!value) {
         return defaultValue;
     }
-    return ParseInteger(value).value_or(defaultValue);
+    return ParseInteger(*value).value_or(defaultValue);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key,
@@ -194,39 +425,28 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key,
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) const {
     impl_->Refresh(path_, false);
-    return impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+    return impl_->text.Value(section, key).has_value();
 }
 
 std::vector<std::string> IniFile::Sections() const {
     impl_->Refresh(path_, false);
-    CSimpleIniA::TNamesDepend names;
-    impl_->ini.GetAllSections(names);
-    return NamesInFileOrder(std::move(names));
+    return impl_->text.Sections();
 }
 
 std::vector<std::string> IniFile::Keys(const std::string& section) const {
     impl_->Refresh(path_, false);
-    CSimpleIniA::TNamesDepend names;
-    impl_->ini.GetAllKeys(section.c_str(), names);
-    return NamesInFileOrder(std::move(names));
+    return impl_->text.Keys(section);
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
+    CheckWritable(path_, section, key, value);
     impl_->Refresh(path_, true);
-    std::string text;
-    try {
-        if (impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0 ||
-            impl_->ini.Save(text) < 0) {
-            throw std::runtime_error("Cannot write " + path_.string());
-        }
-        WriteFileAtomically(path_, text);
-    } catch (...) {
-        // The change was not saved: forget it so that reads show the file as it is.
-        impl_->loaded = false;
-        throw;
-    }
+    std::string updated = impl_->text.WithValue(section, key, value);
+    WriteFileAtomically(path_, updated);
+    impl_->text = IniText(std::move(updated));
     impl_->stamp = StampOf(path_);
+    impl_->loaded = true;
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int64_t value) {

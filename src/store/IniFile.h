@@ -8,11 +8,15 @@
 
 namespace velto {
 
-// An INI file with private-profile semantics: sections and keys match without regard to case;
-// integers are decimal or "$" hexadecimal and text that is no number gives the caller's
-// default; booleans are read as integer != 0 and written "1"/"0"; every write is saved at
-// once (atomically) and keeps the file's other sections, keys and comments; a missing file is
-// created by the first write. Writes that cannot be saved throw std::runtime_error.
+// An INI file with private-profile semantics: sections and keys match without regard to case
+// (ASCII letters); where a key or a section appears twice, the first occurrence wins; integers
+// are decimal or "$" hexadecimal and text that is no number gives the caller's default;
+// booleans are read as integer != 0 and written "1"/"0". Every write is saved at once
+// (atomically) and changes only the key's own line, or adds one line at the end of the key's
+// section, or adds the section at the end of the file: every other byte, comments and line ends
+// included, stays as it was. A missing file is created by the first write. Writes that cannot be
+// saved throw std::runtime_error; a section, key or value that would not read back as written
+// (a line end, an empty key, '=' in a key, ']' in a section) throws std::invalid_argument.
 class IniFile {
   public:
     explicit IniFile(std::filesystem::path path);
@@ -23,8 +27,8 @@ class IniFile {
     const std::filesystem::path& Path() const { return path_; }
     bool Exists() const;
     // Reads the file now. Throws std::runtime_error when something of that name exists but
-    // cannot be read (a folder, no permission, a read error, text that is no INI file); a missing
-    // file reads as empty. The reads below treat such a file as empty instead.
+    // cannot be read (a folder, no permission, a read error); a missing file reads as empty. The
+    // reads below treat such a file as empty instead.
     void Load() const;
 
     std::string ReadString(const std::string& section, const std::string& key,

@@ -103,10 +103,18 @@ TEST_F(IniFileTest, WriteKeepsCommentsOtherKeysAndOtherSections) {
     ini.WriteInteger("Other", "y", -3);
     ini.WriteString("New", "z", "text with = sign");
 
-    const std::string text = ReadTextFile(ini.Path());
-    EXPECT_NE(text.find("; installed with the program"), std::string::npos) << text;
-    EXPECT_NE(text.find("; version shown in the title\nPCZRM=5.2.0"), std::string::npos) << text;
-    EXPECT_NE(text.find("FirmwareZRM=FirmWare\\zrmpicusb.upd"), std::string::npos) << text;
+    EXPECT_EQ(ReadTextFile(ini.Path()),
+              "; installed with the program\n"
+              "\n"
+              "[AppSetting]\n"
+              "; version shown in the title\n"
+              "PCZRM=5.2.0\n"
+              "FirmwareZRM=FirmWare\\zrmpicusb.upd\n"
+              "[Other]\n"
+              "x=$10\n"
+              "y=-3\n"
+              "[New]\n"
+              "z=text with = sign\n");
 
     IniFile reread(ini.Path());
     EXPECT_EQ(reread.Sections(), (std::vector<std::string>{"AppSetting", "Other", "New"}));
@@ -114,6 +122,122 @@ TEST_F(IniFileTest, WriteKeepsCommentsOtherKeysAndOtherSections) {
     EXPECT_EQ(reread.ReadInteger("other", "x", 0), 16);
     EXPECT_EQ(reread.ReadInteger("other", "y", 0), -3);
     EXPECT_EQ(reread.ReadString("new", "Z", ""), "text with = sign");
+}
+
+TEST_F(IniFileTest, WriteToANewSectionKeepsOddLinesDuplicatesAndTheLastComment) {
+    const std::string before = "; head\n[A]\nk=1\nk=2\nnoequals\n; tail comment\n";
+    IniFile ini(File(before));
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+
+    ini.WriteString("B", "x", "y");
+    EXPECT_EQ(ReadTextFile(ini.Path()), before + "[B]\nx=y\n");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+    EXPECT_EQ(ini.ReadString("b", "X", ""), "y");
+}
+
+// Every write changes one line or adds one; the expected text is the whole file afterwards.
+TEST_F(IniFileTest, WriteChangesOnlyTheKeysLineOrAddsOneInItsSection) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"value replaced, key spelling and blanks around '=' kept",
+         "[Sec]\n; c\nMyKey = old  \nother=1\n", "sec", "MYKEY", "new",
+         "[Sec]\n; c\nMyKey = new\nother=1\n"},
+        {"first of duplicate keys changed, the later one kept", "[A]\nk=1\nK=2\n", "a", "K", "9",
+         "[A]\nk=9\nK=2\n"},
+        {"added after the section's last line, before blank and comment lines",
+         "[A]\nk=1\n\n; about B\n[B]\nj=2\n", "A", "n", "3",
+         "[A]\nk=1\nn=3\n\n; about B\n[B]\nj=2\n"},
+        {"added after a line without '='", "[A]\nk=1\nnoequals\n; c\n", "A", "n", "v",
+         "[A]\nk=1\nnoequals\nn=v\n; c\n"},
+        {"added to a section without keys", "[A]\n[B]\nj=2\n", "a", "n", "1",
+         "[A]\nn=1\n[B]\nj=2\n"},
+        {"CR LF kept when a value changes", "[A]\r\nk=1\r\nj=2\r\n", "A", "k", "5",
+         "[A]\r\nk=5\r\nj=2\r\n"},
+        {"CR LF for a key added to a section", "[A]\r\nk=1\r\n\r\n[B]\r\nj=2\r\n", "a", "new", "v",
+         "[A]\r\nk=1\r\nnew=v\r\n\r\n[B]\r\nj=2\r\n"},
+        {"CR LF for a new section", "[A]\r\nk=1\r\n", "B", "x", "y",
+         "[A]\r\nk=1\r\n[B]\r\nx=y\r\n"},
+        {"CR line ends kept", "[A]\rk=1\r", "A", "n", "2", "[A]\rk=1\rn=2\r"},
+        {"no line end after the last key", "[A]\nk=1", "A", "n", "2", "[A]\nk=1\nn=2"},
+        {"no line end before a new section", "[A]\nk=1", "B", "x", "y", "[A]\nk=1\n[B]\nx=y\n"},
+        {"first of two sections of one name written", "[A]\nk=1\n[B]\n[a]\nk=2\nonly=3\n", "A", "k",
+         "5", "[A]\nk=5\n[B]\n[a]\nk=2\nonly=3\n"},
+        {"key only in the later occurrence is added to the first", "[A]\nk=1\n[B]\n[a]\nonly=3\n",
+         "A", "only", "4", "[A]\nk=1\nonly=4\n[B]\n[a]\nonly=3\n"},
+        {"byte order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"entries before the first section are in none", "k=0\n[A]\n", "A", "k", "1",
+         "k=0\n[A]\nk=1\n"},
+        {"a comment holding '=' is no key", "[A]\n;k=1\nj=0\n", "A", "k", "2",
+         "[A]\n;k=1\nj=0\nk=2\n"},
+        {"empty value", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(File(c.before));
+        ini.WriteString(c.section, c.key, c.value);
+        EXPECT_EQ(ReadTextFile(ini.Path()), c.after) << c.name;
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.value) << c.name;
+        EXPECT_EQ(IniFile(ini.Path()).ReadString(c.section, c.key, "default"), c.value) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, ReadsTakeTheFirstOccurrence) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"first of duplicate keys", "[A]\nk=1\nk=2\n", "A", "k", "1"},
+        {"first of keys differing in case", "[A]\nKey=1\nkey=2\n", "a", "KEY", "1"},
+        {"first of two sections of one name", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
+        {"a later occurrence of a section is not read", "[A]\nk=1\n[A]\nonly=2\n", "A", "only",
+         "default"},
+        {"blanks around key and value", "[ A ]\n  k  =  v w  \n", "A", "k", "v w"},
+        {"CR LF", "[A]\r\nk=1\r\n", "A", "k", "1"},
+        {"text after the closing bracket", "[A] ; note\nk=1\n", "A", "k", "1"},
+        {"byte order mark", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
+        {"entries before the first section are in none", "k=1\n[A]\n", "", "k", "default"},
+        {"comments are no keys", "[A]\n;k=1\n#k=2\n", "A", "k", "default"},
+        {"a line without '=' is no key", "[A]\nk\n", "A", "k", "default"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(File(c.text));
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.name;
+    }
+
+    IniFile ini(File("[A]\nk=1\nK=2\nj=3\n[b]\n[a]\nx=1\n[B]\n"));
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(ini.Keys("a"), (std::vector<std::string>{"k", "j"}));
+}
+
+TEST_F(IniFileTest, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A\n[B]", "k", "v"},
+        {"A]", "k", "v"},         {"A", "", "v"},     {"A", "k=j", "v"},
+        {"A", " k", "v"},         {"A", "[k]", "v"},  {"A", ";k", "v"},
+    };
+    const std::string before = "[A]\nk=1\n";
+    IniFile ini(File(before));
+    for (const Case& c : cases) {
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), std::invalid_argument)
+            << c.section << "/" << c.key << "/" << c.value;
+    }
+    EXPECT_EQ(ReadTextFile(ini.Path()), before);
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
 }
 
 TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsCreatedByTheFirstWrite) {
