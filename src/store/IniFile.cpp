@@ -261,7 +261,10 @@ class IniText {
     }
 
     void Index() {
-        std::optional<std::size_t> current;  // index into sections_, none outside a section
+        // Index into sections_; kNoSection outside a section. (A sentinel rather than
+        // std::optional: GCC 12 at -O2 flags the optional falsely as maybe-uninitialized.)
+        constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+        std::size_t current = kNoSection;
         std::size_t begin = 0;
         while (begin < text_.size()) {
             std::size_t end = text_.find_first_of("\r\n", begin);
@@ -281,7 +284,7 @@ class IniText {
                 case Kind::kSection: {
                     const auto [found, added] =
                         sectionByName_.emplace(Folded(line.name), sections_.size());
-                    current.reset();
+                    current = kNoSection;
                     if (added) {
                         sections_.push_back({line.name, index, {}, {}});
                         current = found->second;
@@ -289,8 +292,8 @@ class IniText {
                     break;
                 }
                 case Kind::kEntry:
-                    if (current) {
-                        Section& section = sections_[*current];
+                    if (current != kNoSection) {
+                        Section& section = sections_[current];
                         section.lastContentLine = index;
                         if (section.keyByName.emplace(Folded(line.name), index).second) {
                             section.keyLines.push_back(index);
@@ -298,8 +301,8 @@ class IniText {
                     }
                     break;
                 case Kind::kOther:
-                    if (current) {
-                        sections_[*current].lastContentLine = index;
+                    if (current != kNoSection) {
+                        sections_[current].lastContentLine = index;
                     }
                     break;
                 case Kind::kBlankOrComment:
