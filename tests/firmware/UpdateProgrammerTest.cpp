@@ -15,6 +15,7 @@
 #include "image/FileLoader.h"
 #include "link/Clock.h"
 #include "sim/SimBridge.h"
+#include "support/ForwardingBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
@@ -68,37 +69,12 @@ std::string FirmwareFile(std::uint32_t flashSize, std::uint8_t version) {
 }
 
 // Remembers the size of every write, so whole transfers can be counted.
-class CountingBridge final : public Bridge {
+class CountingBridge final : public testing::ForwardingBridge {
   public:
-    explicit CountingBridge(Bridge& inner) : inner_(inner) {}
-    FtStatus GetDeviceCount(std::uint32_t& count) override { return inner_.GetDeviceCount(count); }
-    FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override {
-        return inner_.GetSerialNumber(index, serial);
-    }
-    FtStatus GetDescription(std::uint32_t index, std::string& description) override {
-        return inner_.GetDescription(index, description);
-    }
-    FtStatus OpenBySerialNumber(const std::string& serial) override {
-        return inner_.OpenBySerialNumber(serial);
-    }
-    FtStatus Close() override { return inner_.Close(); }
-    FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
-        return inner_.Read(buffer, count, got);
-    }
+    using ForwardingBridge::ForwardingBridge;
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
         writes.push_back(count);
-        return inner_.Write(buffer, count, put);
-    }
-    FtStatus GetQueueStatus(std::uint32_t& count) override { return inner_.GetQueueStatus(count); }
-    FtStatus ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,
-                                std::uint32_t& got) override {
-        return inner_.ReadEepromUserArea(buffer, size, got);
-    }
-    FtStatus SetLatencyTimer(std::uint8_t milliseconds) override {
-        return inner_.SetLatencyTimer(milliseconds);
-    }
-    FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override {
-        return inner_.SetBitMode(mask, mode);
+        return ForwardingBridge::Write(buffer, count, put);
     }
 
     // Writes that carried one SPI transfer of `transferBytes` (plus the 3-byte command).
@@ -107,9 +83,6 @@ class CountingBridge final : public Bridge {
     }
 
     std::vector<std::uint32_t> writes;
-
-  private:
-    Bridge& inner_;
 };
 
 class RecordingView final : public ProgressView {
