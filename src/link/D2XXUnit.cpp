@@ -91,6 +91,16 @@ FtStatus D2XXUnit::Open_USB_Device_By_Serial_Number(const std::string& serial) {
     return status;
 }
 
+namespace {
+
+// A transfer never reaches past the 64 KiB transport buffers.
+std::uint32_t WithinBuffer(std::uint32_t count) {
+    return count > D2XXUnit::kBufferSize ? static_cast<std::uint32_t>(D2XXUnit::kBufferSize)
+                                         : count;
+}
+
+}  // namespace
+
 FtStatus D2XXUnit::CloseUsbDevice() {
     const FtStatus status = bridge_.Close();
     ReportUsbError("FT_Close", status);
@@ -99,18 +109,14 @@ FtStatus D2XXUnit::CloseUsbDevice() {
 
 std::uint32_t D2XXUnit::ReadUsbBuffer(std::uint32_t count) {
     std::uint32_t got = 0;
-    const std::uint32_t wanted =
-        count > kBufferSize ? static_cast<std::uint32_t>(kBufferSize) : count;
-    UsbIoStatus = bridge_.Read(UsbInBuffer.data(), wanted, got);
+    UsbIoStatus = bridge_.Read(UsbInBuffer.data(), WithinBuffer(count), got);
     ReportUsbError("FT_Read", UsbIoStatus);
     return got;
 }
 
 std::uint32_t D2XXUnit::WriteUsbBuffer(std::uint32_t count) {
     std::uint32_t put = 0;
-    const std::uint32_t wanted =
-        count > kBufferSize ? static_cast<std::uint32_t>(kBufferSize) : count;
-    UsbIoStatus = bridge_.Write(UsbOutBuffer.data(), wanted, put);
+    UsbIoStatus = bridge_.Write(UsbOutBuffer.data(), WithinBuffer(count), put);
     ReportUsbError("FT_Write", UsbIoStatus);
     return put;
 }
