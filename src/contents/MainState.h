@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,20 @@ struct MainState {
     bool DemoMode = false;
     bool UnattendedLoad = false;
     bool BatchNew = false;
+    // Settings-file flags without a control.
+    bool KonOld = false;
+    bool ResetPulse = false;
+    bool EraseDeviceSize = false;
+    bool EraseWholeSlot = false;
+    bool VDD1st = true;
+    bool PP_Led_on = false;
+    bool e2_skipFF = false;
+    // The device list position last used in each family ("18FDevice", "16FDevice", "JDevice",
+    // "KDevice", "PSDDevice"); negative is none.
+    std::array<std::int32_t, 5> RememberedDevice{0, 0, 0, 0, 0};
+    // Version texts shown in the title ("PCZRM", "PCSUPER" of progsetting.ini).
+    std::string AppVersionHandheld;
+    std::string AppVersionPortable;
     // The program's command-line parameters: any parameter makes Read load the unit unattended;
     // the second one is the whole-unit file.
     std::vector<std::string> Parameters;
