@@ -130,6 +130,8 @@ class IniText {
         return Trimmed(Content(*line).substr(line->valueOffset));
     }
 
+    const std::string& Text() const { return text_; }
+
     std::vector<std::string> Sections() const {
         std::vector<std::string> names;
         names.reserve(sections_.size());
@@ -448,6 +450,22 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     std::string updated = impl_->text.WithValue(section, key, value);
     WriteFileAtomically(path_, updated);
     impl_->text = IniText(std::move(updated));
+    impl_->stamp = StampOf(path_);
+    impl_->loaded = true;
+}
+
+void IniFile::WriteStrings(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries) {
+        CheckWritable(path_, entry.Section, entry.Key, entry.Value);
+    }
+    impl_->Refresh(path_, true);
+    IniText text = impl_->text;
+    for (const Entry& entry : entries) {
+        text = IniText(text.WithValue(entry.Section, entry.Key, entry.Value));
+    }
+    std::string updated = text.Text();
+    WriteFileAtomically(path_, updated);
+    impl_->text = std::move(text);
     impl_->stamp = StampOf(path_);
     impl_->loaded = true;
 }

@@ -44,6 +44,16 @@ class IniFile {
     void WriteInteger(const std::string& section, const std::string& key, std::int64_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
+    // One key of a batch write.
+    struct Entry {
+        std::string Section;
+        std::string Key;
+        std::string Value;
+    };
+    // Writes the keys in order as WriteString would, with a single save: the file on disk
+    // holds either all of them or none. Every entry is checked before anything is written.
+    void WriteStrings(const std::vector<Entry>& entries);
+
   private:
     struct Impl;
     std::filesystem::path path_;
