@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "build/SettingsFixture.h"
@@ -88,6 +89,7 @@ TEST_F(SettingsTest, FirstRunTakesTheFirstRunValuesAndTheCloseWritesEveryKeyInOr
 
 struct FamilyCase {
     const char* name;
+    friend void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
     const char* stored;
     int family;
 };
@@ -262,6 +264,7 @@ TEST_F(SettingsTest, AnUnwritableFileIsAFailedWriteToo) {
 
 struct OsCase {
     const char* name;
+    friend void PrintTo(const OsCase& c, std::ostream* os) { *os << c.name; }
     OsPlatform platform;
     std::uint32_t major;
     std::uint32_t minor;
