@@ -244,8 +244,7 @@ SlotList::SlotList(SlotListPorts ports) : p_(ports) {
     w.CopyToClipboard1.OnClick = [this] { CopyToClipboard1Click(); };
 }
 
-void SlotList::ShowRowLabels(std::int32_t row) {
-    const TProgramEntryList& entries = p_.State.Entries;
+void SlotList::ShowRowLabels(const TProgramEntryList& entries, std::int32_t row) {
     if (row < 1 || row > entries.EntryCount()) {
         return;
     }
@@ -288,7 +287,7 @@ void SlotList::ShowSingleSlot(const TProgramEntryList& entries) {
         w.StringGrid1.SetCell(static_cast<std::int32_t>(c), 1, cells[c]);
     }
     w.StringGrid1.SetRow(1);
-    ShowRowLabels(1);
+    ShowRowLabels(entries, 1);
 }
 
 void SlotList::ShowSlotList(const TProgramEntryList& entries) {
@@ -322,7 +321,7 @@ void SlotList::ShowSlotList(const TProgramEntryList& entries) {
     const std::int32_t last = entries.EntryCount();
     const std::int32_t row = p_.State.UploadMode != 0 ? std::clamp(remembered, 1, last) : last;
     w.StringGrid1.SetRow(row);
-    ShowRowLabels(row);
+    ShowRowLabels(entries, row);
 
     const ProgrammerGeometry& g = p_.Link.Geometry;
     const std::int32_t lastPage = g.PageSize > 0 ? g.DataFlashSize / g.PageSize - 1 : 0;
@@ -423,7 +422,7 @@ void SlotList::StringGrid1Click() {
     if (row < 1 || row > p_.State.Entries.EntryCount()) {
         return;
     }
-    ShowRowLabels(row);
+    ShowRowLabels(p_.State.Entries, row);
     if (detailsMode_) {
         ApplySlotDetails(row);
     }

@@ -96,6 +96,8 @@ class SlotList {
     SlotList(const SlotList&) = delete;
     SlotList& operator=(const SlotList&) = delete;
 
+    // The refills show `entries`, which is the window's list (MainState::Entries) that the row
+    // clicks and commands below work on.
     // Refill for programmer types 0 and 1 (one program).
     void ShowSingleSlot(const TProgramEntryList& entries);
     // Refill for programmer types 2 and 3 (many slots), with the "Programmer is full" test.
@@ -134,7 +136,7 @@ class SlotList {
     std::function<void()> ShowFindDialog;
 
   private:
-    void ShowRowLabels(std::int32_t row);
+    void ShowRowLabels(const TProgramEntryList& entries, std::int32_t row);
     void FillRows(const TProgramEntryList& entries);
     // False (and the user told) for a family the window does not offer.
     bool CanShowFamily(std::int32_t family);
