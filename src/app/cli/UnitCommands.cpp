@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
@@ -164,27 +165,14 @@ int ExitFor(CommandOutcome outcome) {
 int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     bool yes = false;
     std::optional<std::string> file;
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp(ctx.out, info);
-            return kExitOk;
-        }
-        if (arg == "--yes" || arg == "-y") {
-            yes = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            ctx.err << "velto " << info.name << ": unknown option '" << arg << "'\n";
-            return kExitUsage;
-        } else if (info.takesFile && !file) {
-            file = arg;
-        } else {
-            ctx.err << "velto " << info.name << ": unexpected argument '" << arg << "'\n";
-            return kExitUsage;
-        }
+    CommandLine line("velto " + std::string(info.name),
+                     [&info](std::ostream& out) { PrintHelp(out, info); });
+    AddYesFlag(line.App(), yes);
+    if (info.takesFile) {
+        line.App().add_option("FILE", file, "the whole-unit file")->required();
     }
-    if (info.takesFile && !file) {
-        ctx.err << "velto " << info.name << ": FILE is missing. Run 'velto " << info.name
-                << " --help'.\n";
-        return kExitUsage;
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
 
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
