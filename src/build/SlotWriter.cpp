@@ -1,5 +1,6 @@
 #include "build/SlotWriter.h"
 
+#include "contents/ContentsCommands.h"
 #include "contents/ProgMain.h"
 #include "link/ReadProgrammer.h"
 
@@ -33,6 +34,9 @@ bool WriteSlot(const SlotWriterPorts& ports, const THexList& slotImage, const TP
                              eepromSize};
         try {
             written = form.WriteImageWithProgress(slot);
+            if (written && ports.VerifyWrites) {
+                RequireSameImage(form, slot);
+            }
         } catch (const ReadProgrammer::EISPException& e) {
             view->Close();
             view.reset();

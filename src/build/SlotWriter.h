@@ -17,6 +17,8 @@ struct SlotWriterPorts {
     TReadProg& Link;
     Prompter& Prompts;
     ProgressViewFactory& ProgressWindows;
+    // Read the written pages back and compare them.
+    bool VerifyWrites = false;
 };
 
 // Writes `slotImage` to the pages of `entry` inside a progress window and tells the user how

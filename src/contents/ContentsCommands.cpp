@@ -1,5 +1,7 @@
 #include "contents/ContentsCommands.h"
 
+#include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "contents/ProgMain.h"
@@ -46,6 +48,12 @@ std::filesystem::path FolderOf(const std::string& fileName) {
 }
 
 }  // namespace
+
+void RequireSameImage(TForm1& form, const SlotWrite& slot) {
+    if (const auto page = form.VerifyImageWithProgress(slot)) {
+        throw EISPException("Verify failed at page " + std::to_string(*page));
+    }
+}
 
 ReadOutcome ContentsCommands::ReadProgButtonClick() {
     MainState& state = p_.State;
@@ -242,6 +250,9 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
         progress.View().SetMessage("Checking Programmer");
         try {
             ok = progress.Form().WriteImageWithProgress(slot);
+            if (ok && state.VerifyWrites) {
+                RequireSameImage(progress.Form(), slot);
+            }
             if (!state.UnattendedLoad) {
                 // Show what was written; the link stays open for the next identification.
                 link.IdentifyProgrammer();
@@ -314,6 +325,53 @@ CommandOutcome ContentsCommands::CopyButtonClick() {
         return CommandOutcome::Failed;
     }
     p_.Prompts.Inform("Programmer Copied successfully\r" + *chosen);
+    return CommandOutcome::Done;
+}
+
+CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
+    TReadProg& link = p_.Link;
+    if (p_.State.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    const ProgrammerGeometry& geometry = link.Geometry;
+    THexList unitImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    try {
+        if (TFileLoader::LoadFromFile(fileName, unitImage, 0) == -1 ||
+            unitImage.LastUsedAddress() < 0) {
+            p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                           "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
+            return CommandOutcome::Failed;
+        }
+    } catch (const std::exception& e) {
+        p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        return CommandOutcome::Failed;
+    }
+    // The pages a Load Unit of this file writes.
+    const SlotWrite unit{unitImage, 0, LoadPageCount(unitImage, geometry.PageSize),
+                         geometry.DataFlashSize, 0};
+    std::optional<std::int32_t> differs;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Verifying Programmer");
+        try {
+            differs = progress.Form().VerifyImageWithProgress(unit);
+        } catch (const EISPException& e) {
+            progress.Release();
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    if (differs) {
+        const std::int32_t pagesPerSlot =
+            geometry.ProgrammerType >= 2 ? std::max(geometry.SlotBlockSize / geometry.PageSize, 1)
+                                         : std::numeric_limits<std::int32_t>::max();
+        const std::int32_t slot = *differs / pagesPerSlot + 1;
+        p_.Prompts.ShowError("Verify failed at page " + std::to_string(*differs) + " (slot " +
+                             ISPDefs::PadLeft(std::to_string(slot), '0', 3) + ")\r" + fileName);
+        return CommandOutcome::Failed;
+    }
+    p_.Prompts.Inform("Programmer matches\r" + fileName);
     return CommandOutcome::Done;
 }
 

@@ -3,6 +3,7 @@
 #include "contents/ContentsWindow.h"
 #include "contents/FirmwareUpdater.h"
 #include "contents/MainState.h"
+#include "contents/ProgMain.h"
 #include "link/ReadProgrammer.h"
 #include "ui/ProgrammerTypeDialog.h"
 #include "ui/ProgressView.h"
@@ -31,6 +32,10 @@ struct ReadOutcome {
     CommandOutcome Load = CommandOutcome::Failed;
 };
 
+// Reads back what a write of `slot` sent; raises ReadProgrammer::EISPException
+// "Verify failed at page N" naming the first page that differs.
+void RequireSameImage(TForm1& form, const SlotWrite& slot);
+
 // What the commands work with: the link, the main window's state, and the ports to the user.
 struct ContentsPorts {
     TReadProg& Link;
@@ -54,6 +59,9 @@ class ContentsCommands {
     CommandOutcome LoadButtonClick();
     CommandOutcome CopyButtonClick();
     CommandOutcome EraseButtonClick();
+    // Compares the programmer's DataFlash with a whole-unit file, after a Read; tells the user
+    // the first slot and page that differ.
+    CommandOutcome VerifyUnit(const std::string& fileName);
 
   private:
     ContentsPorts p_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "link/ReadProgrammer.h"
 #include "ui/ProgressView.h"
@@ -20,6 +21,10 @@ class TForm1 {
     // Writes one slot image where `slot` says. Raises ReadProgrammer::EISPException with the
     // user's text; the link is closed at the end either way.
     bool WriteImageWithProgress(const SlotWrite& slot);
+    // Reads back the pages a write of `slot` sent and compares them with its image. The first
+    // page that differs, or none. Raises ReadProgrammer::EISPException when identification or
+    // a page read fails; the link is closed at the end either way.
+    std::optional<std::int32_t> VerifyImageWithProgress(const SlotWrite& slot);
     // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
     // file. False (and no file written) when a page cannot be read. Raises
     // ReadProgrammer::EISPException when identification fails, when the programmer is not the

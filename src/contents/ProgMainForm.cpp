@@ -2,6 +2,7 @@
 
 // (Named ProgMainForm.cpp: the build keeps files ending in "Main.cpp" out of libraries.)
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -156,6 +157,53 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
         throw EISPException("Cannot write " + fileName.string());
     }
     return true;
+}
+
+std::optional<std::int32_t> TForm1::VerifyImageWithProgress(const SlotWrite& slot) {
+    ProgressHooks hooks(link_, *this);
+    OperationEnd end(link_, view_);
+    ReadImageScope scope(link_);
+    view_.SetMessage("Checking Programmer");
+    view_.Show();
+    try {
+        link_.IdentifyProgrammer();
+        RequireSameProgrammer(link_);
+        RequireSameType(link_);
+    } catch (const EFirmwareUpdate& e) {
+        throw EISPException(e.what());
+    }
+    const ProgrammerGeometry& geometry = link_.Geometry;
+    const std::int32_t pageSize = geometry.PageSize;
+    const std::int32_t count = std::max(slot.PageCount, 1);
+    // Pages land at their own position in the read image; only one page is kept at a time.
+    link_.ReadImage.SetSize(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    link_.ReadIntoPagePosition = true;
+    view_.SetMessage("Verifying Programmer");
+    UpdateStat(0, count);
+    for (std::int32_t n = 0; n < count; ++n) {
+        const std::int32_t page = slot.StartPage + n;
+        const std::int32_t offset = n * pageSize;
+        if (link_.PageMayBeSkipped(slot, page, offset)) {
+            continue;
+        }
+        const bool ok = geometry.ProgrammerType == 2 ? link_.ReadPage(page, pageSize / 2, 1) &&
+                                                           link_.ReadPage(page, pageSize / 2, 2)
+                                                     : link_.ReadPage(page, pageSize, 1);
+        if (!ok) {
+            throw EISPException("Programmer Read Error");
+        }
+        const auto base = static_cast<std::uint32_t>(page) * static_cast<std::uint32_t>(pageSize);
+        for (std::int32_t i = 0; i < pageSize; ++i) {
+            const auto at = static_cast<std::uint32_t>(offset + i);
+            const std::uint8_t expected =
+                at < slot.SlotImage.Size() ? slot.SlotImage.GetValue(at) : std::uint8_t{0xFF};
+            if (link_.ReadImage.GetValue(base + static_cast<std::uint32_t>(i)) != expected) {
+                return page;
+            }
+        }
+        UpdateStat(n, count);
+    }
+    return std::nullopt;
 }
 
 bool TForm1::EraseUnitWithProgress() {

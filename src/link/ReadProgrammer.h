@@ -154,6 +154,9 @@ class TReadProg {
     bool EraseUnit();
     // Raises ReadProgrammer::EISPException; the link is closed before any exception leaves.
     bool WriteUnitImage(const SlotWrite& Slot);
+    // True when a write of `Slot` leaves page `Page` (at `ImageOffset` of the image) as it was:
+    // a blank page past the program's end is not sent.
+    bool PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page, std::int32_t ImageOffset) const;
     void SetProgressHandler(ProgressEvent handler);
     void ReportProgress(std::int32_t Position, std::int32_t Max);
 
@@ -215,7 +218,6 @@ class TReadProg {
     void ChangeHighByte(std::uint8_t clearBits, std::uint8_t setBits);
     void WriteLowByte(std::uint8_t value, std::uint8_t direction);
     void PulseClock(int Pin, bool high);
-    bool PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page, std::int32_t ImageOffset) const;
     std::uint32_t PageAddress(std::int32_t Page) const;
     // The 'W' command for `Count` bytes of the slot image from `Offset` to `Address`, and the
     // bytes clocked back while it goes out.

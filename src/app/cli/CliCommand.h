@@ -48,6 +48,7 @@ int RunListCommand(CliContext& ctx, const Args& args);
 int RunCopyUnitCommand(CliContext& ctx, const Args& args);
 int RunLoadUnitCommand(CliContext& ctx, const Args& args);
 int RunEraseUnitCommand(CliContext& ctx, const Args& args);
+int RunVerifyUnitCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.

@@ -1,5 +1,7 @@
 #include "app/cli/FirmwareUpdateCommand.h"
 
+#include "app/cli/CommandLine.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
 #include "firmware/FirmwareUpdateWindow.h"
@@ -71,22 +74,15 @@ void PlaceSimulatorVersionMarker(THexList& image, std::uint8_t version) {
 int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     bool yes = false;
     std::optional<std::filesystem::path> file;
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp(ctx.out);
-            return kExitOk;
-        }
-        if (arg == "--yes" || arg == "-y") {
-            yes = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            ctx.err << "velto firmware update: unknown option '" << arg << "'\n";
-            return kExitUsage;
-        } else if (!file) {
-            file = std::filesystem::absolute(arg);
-        } else {
-            ctx.err << "velto firmware update: unexpected argument '" << arg << "'\n";
-            return kExitUsage;
-        }
+    std::optional<std::string> fileText;
+    CommandLine line("velto firmware update", PrintHelp);
+    AddYesFlag(line.App(), yes);
+    line.App().add_option("FILE.upd", fileText, "the firmware file");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    if (fileText) {
+        file = std::filesystem::absolute(*fileText);
     }
 
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "image/Crc32.h"
 #include "image/FileLoader.h"
 #include "image/Hexlist2.h"
@@ -127,50 +128,25 @@ struct Invocation {
     std::vector<std::string> files;
     std::uint32_t size = kDefaultSize;
     const OutputFormat* to = &kOutputFormats[0];
-    bool help = false;
 };
 
-// Parses "FILE... [--size N] [--to F]" (also --size=N); `acceptsTo` for convert only.
-Invocation ParseArgs(const Args& args, std::size_t fileCount, bool acceptsTo) {
-    Invocation inv;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            inv.help = true;
-            return inv;
-        }
-        if (arg.empty() || arg[0] != '-' || arg == "-") {
-            inv.files.push_back(arg);
-            continue;
-        }
-        std::optional<std::string> value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        const bool known = arg == "--size" || (acceptsTo && arg == "--to");
-        if (!known) {
-            throw UsageError{"unknown option '" + arg + "'"};
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) {
-                throw UsageError{"option " + arg + " needs a value"};
-            }
-            value = args[++i];
-        }
-        if (arg == "--size") {
-            inv.size = ParseSize(*value);
-        } else {
-            inv.to = &ParseOutputFormat(*value);
-        }
+// The --size check, as the parser runs it: an empty answer is a good value.
+std::string CheckSize(const std::string& text) {
+    try {
+        ParseSize(text);
+        return {};
+    } catch (const UsageError& e) {
+        return e.message;
     }
-    if (inv.files.size() < fileCount) {
-        throw UsageError{fileCount == 1 ? "missing FILE" : "missing IN or OUT file"};
+}
+
+std::string CheckOutputFormat(const std::string& text) {
+    try {
+        ParseOutputFormat(text);
+        return {};
+    } catch (const UsageError& e) {
+        return e.message;
     }
-    if (inv.files.size() > fileCount) {
-        throw UsageError{"unexpected argument '" + inv.files[fileCount] + "'"};
-    }
-    return inv;
 }
 
 std::string Hex8(std::uint64_t value) {
@@ -278,19 +254,37 @@ int RunHexCommand(CliContext& ctx, const Args& args) {
         ctx.err << "velto hex: unknown command '" << args[0] << "'. Run 'velto hex --help'.\n";
         return kExitUsage;
     }
-    const std::string prefix = "velto hex " + std::string(sub->name) + ": ";
+    const std::string path = "velto hex " + std::string(sub->name);
+    CommandLine line(path, sub->help);
+    CLI::App& app = line.App();
+    Invocation inv;
+    inv.files.resize(sub->fileCount);
+    if (sub->fileCount == 1) {
+        app.add_option("FILE", inv.files[0], "the hex file")->required();
+    } else {
+        app.add_option("IN", inv.files[0], "the file to read")->required();
+        app.add_option("OUT", inv.files[1], "the file to write")->required();
+    }
+    std::string sizeText;
+    app.add_option("--size", sizeText, "image size")->check(CLI::Validator(CheckSize, "BYTES"));
+    std::string toText;
+    if (sub->acceptsTo) {
+        app.add_option("--to", toText, "output format")
+            ->check(CLI::Validator(CheckOutputFormat, "FORMAT"));
+    }
+    if (const auto status = line.Parse(ctx, Args(args.begin() + 1, args.end()))) {
+        return *status;
+    }
+    const std::string prefix = path + ": ";
     try {
-        const Invocation inv =
-            ParseArgs(Args(args.begin() + 1, args.end()), sub->fileCount, sub->acceptsTo);
-        if (inv.help) {
-            sub->help(ctx.out);
-            return kExitOk;
+        if (!sizeText.empty()) {
+            inv.size = ParseSize(sizeText);
+        }
+        if (!toText.empty()) {
+            inv.to = &ParseOutputFormat(toText);
         }
         sub->run(ctx, inv);
         return kExitOk;
-    } catch (const UsageError& e) {
-        ctx.err << prefix << e.message << ". Run 'velto hex " << sub->name << " --help'.\n";
-        return kExitUsage;
     } catch (const Failure& e) {
         ctx.err << prefix << e.message << "\n";
         return kExitFailure;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerLink.h"
 #include "ui/ProgrammerTypeDialog.h"
 
@@ -45,13 +46,9 @@ void PrintGeometry(std::ostream& out, const ProgrammerGeometry& g) {
 }  // namespace
 
 int RunIdentifyCommand(CliContext& ctx, const Args& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            PrintIdentifyHelp(ctx.out);
-            return kExitOk;
-        }
-        ctx.err << "velto identify: unexpected argument '" << arg << "'\n";
-        return kExitUsage;
+    CommandLine line("velto identify", PrintIdentifyHelp);
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
 
     const std::unique_ptr<LinkSelection> link = OpenLinkSelection(ctx);

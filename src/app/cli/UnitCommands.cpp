@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
@@ -19,7 +20,7 @@ namespace velto::cli {
 namespace {
 
 // The whole-unit commands and what each one needs on its command line.
-enum class UnitCommand { List, CopyUnit, LoadUnit, EraseUnit };
+enum class UnitCommand { List, CopyUnit, LoadUnit, EraseUnit, VerifyUnit };
 
 struct UnitCommandInfo {
     UnitCommand command;
@@ -41,18 +42,27 @@ constexpr UnitCommandInfo kUnitCommands[] = {
      "Write a .prg file (any hex format) into the programmer, replacing ALL its programs.\n"
      "The file must come from a programmer of the same type.\n"},
     {UnitCommand::EraseUnit, "erase-unit", false, "Erase the programmer's whole DataFlash.\n"},
+    {UnitCommand::VerifyUnit, "verify-unit", true,
+     "Read the programmer and compare its DataFlash with FILE (a .prg file in any hex\n"
+     "format): every page a load-unit of FILE would write. Names the first slot and page\n"
+     "that differ.\n"},
 };
 
 // With --yes a programmer that does not answer gets this many retries, then the command fails.
 constexpr int kUnattendedRetries = 2;
 
 void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
-    out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "") << " [--yes]\n\n"
+    const bool verifies = info.command == UnitCommand::LoadUnit;
+    out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "")
+        << (verifies ? " [--verify]" : "") << " [--yes]\n\n"
         << info.summary
         << "\nQuestions are asked on the terminal. Options:\n"
            "  --yes       answer Yes (and OK) to every question, for scripts; a programmer\n"
            "              that does not answer is retried twice, then the command fails\n"
-           "  -h, --help  show this help\n"
+        << (verifies ? "  --verify    read every written page back and compare it; \"Verify\n"
+                       "              failed at page N\" and exit status 1 on a difference\n"
+                     : "")
+        << "  -h, --help  show this help\n"
            "Without a terminal and without --yes every question counts as No.\n\n"
            "Exit status: 0 success; 1 failure, or a question answered No; 2 bad usage.\n";
 }
@@ -164,27 +174,18 @@ int ExitFor(CommandOutcome outcome) {
 int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     bool yes = false;
     std::optional<std::string> file;
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp(ctx.out, info);
-            return kExitOk;
-        }
-        if (arg == "--yes" || arg == "-y") {
-            yes = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            ctx.err << "velto " << info.name << ": unknown option '" << arg << "'\n";
-            return kExitUsage;
-        } else if (info.takesFile && !file) {
-            file = arg;
-        } else {
-            ctx.err << "velto " << info.name << ": unexpected argument '" << arg << "'\n";
-            return kExitUsage;
-        }
+    CommandLine line("velto " + std::string(info.name),
+                     [&info](std::ostream& out) { PrintHelp(out, info); });
+    AddYesFlag(line.App(), yes);
+    bool verify = false;
+    if (info.command == UnitCommand::LoadUnit) {
+        line.App().add_flag("--verify", verify, "read the written pages back");
     }
-    if (info.takesFile && !file) {
-        ctx.err << "velto " << info.name << ": FILE is missing. Run 'velto " << info.name
-                << " --help'.\n";
-        return kExitUsage;
+    if (info.takesFile) {
+        line.App().add_option("FILE", file, "the whole-unit file")->required();
+    }
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
 
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
@@ -202,6 +203,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     const FolderRule folders = FoldersForExecutable(ctx.executable);
     ContentsCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
+    state.VerifyWrites = verify;
 
     int status = kExitFailure;
     try {
@@ -228,6 +230,11 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                 }
                 break;
             }
+            case UnitCommand::VerifyUnit:
+                if (commands.ReadProgButtonClick().State == ReadState::Normal) {
+                    status = ExitFor(commands.VerifyUnit(*file));
+                }
+                break;
             case UnitCommand::EraseUnit: {
                 const LoaderFolders chosen = folders();
                 link.ProgramFolder = chosen.ProgramFolder;
@@ -270,6 +277,10 @@ int RunLoadUnitCommand(CliContext& ctx, const Args& args) {
 
 int RunEraseUnitCommand(CliContext& ctx, const Args& args) {
     return RunNamed(ctx, args, UnitCommand::EraseUnit);
+}
+
+int RunVerifyUnitCommand(CliContext& ctx, const Args& args) {
+    return RunNamed(ctx, args, UnitCommand::VerifyUnit);
 }
 
 }  // namespace velto::cli

@@ -1,0 +1,36 @@
+#include "app/cli/CommandLine.h"
+
+#include <vector>
+
+namespace velto::cli {
+
+CommandLine::CommandLine(std::string path, HelpPrinter printHelp)
+    : path_(std::move(path)), printHelp_(std::move(printHelp)) {
+    app_.set_help_flag("-h,--help", "show this help");
+    app_.allow_extras(false);
+}
+
+std::optional<int> CommandLine::Parse(CliContext& ctx, const Args& args) {
+    try {
+        // CLI11 takes the words last first.
+        std::vector<std::string> words(args.rbegin(), args.rend());
+        app_.parse(words);
+        return std::nullopt;
+    } catch (const CLI::CallForHelp&) {
+        printHelp_(ctx.out);
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '.')) {
+            message.pop_back();
+        }
+        ctx.err << path_ << ": " << message << ". Run '" << path_ << " --help'.\n";
+        return kExitUsage;
+    }
+}
+
+CLI::Option* AddYesFlag(CLI::App& app, bool& yes) {
+    return app.add_flag("-y,--yes", yes, "answer Yes to every question");
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/cli/CliCommand.h"
+
+namespace velto::cli {
+
+// One command's options and arguments, parsed the same way for every command: "--opt VALUE"
+// and "--opt=VALUE", range and choice checks, and one form of usage error. The help text is
+// the command's own.
+class CommandLine {
+  public:
+    using HelpPrinter = std::function<void(std::ostream&)>;
+
+    // `path` names the command as typed ("velto hex info"); errors start with it.
+    CommandLine(std::string path, HelpPrinter printHelp);
+
+    CLI::App& App() { return app_; }
+
+    // Parses the words after the command's name. No value: go on and run the command. A value:
+    // the exit status to end with, after the help (0) or a usage error (2) was printed.
+    std::optional<int> Parse(CliContext& ctx, const Args& args);
+
+  private:
+    std::string path_;
+    HelpPrinter printHelp_;
+    CLI::App app_;
+};
+
+// "--yes": answer Yes to every question.
+CLI::Option* AddYesFlag(CLI::App& app, bool& yes);
+
+}  // namespace velto::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contents/ProgramEntries.h"
+
+namespace velto {
+
+// The family a stored slot was built for, as its option bytes tell it.
+enum class SlotFamily { Pic18F, Pic16F, Pic18J, Pic18K };
+SlotFamily FamilyOfSlot(const TSlotHeaderBytes& header);
+const char* SlotFamilyName(SlotFamily family);
+
+// A slot header field by field, as (field, value) pairs in header order, for people to read:
+// pages, description, lengths, device ID, every option bit by name, configuration bytes,
+// user ID, count limit, EEPROM start, file and device names. `programmerType` decides whether
+// the EEPROM start is in bytes (types 0, 1) or pages (types 2, 3).
+std::vector<std::pair<std::string, std::string>> DescribeSlotHeader(const TSlotHeaderBytes& header,
+                                                                    int programmerType);
+
+}  // namespace velto
