@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "store/IniFile.h"
 
 namespace velto::linktest {
 namespace {
@@ -439,6 +440,17 @@ TEST(SettingsInteger, DecimalAndDollarHex) {
     EXPECT_EQ(ParseSettingsInteger("C1"), std::nullopt);
     EXPECT_EQ(ParseSettingsInteger("$"), std::nullopt);
     EXPECT_EQ(ParseSettingsInteger(""), std::nullopt);
+}
+
+// The settings' integers follow the INI file's one rule, also where a second sign once slipped
+// through (and "--9223372036854775808" was negated out of range).
+TEST(SettingsInteger, AgreesWithTheIniFileOnEveryText) {
+    for (const char* text : {"--193", "-$-8000000000000000", "--9223372036854775808", "+-1",
+                             "-9223372036854775808", "$FF", "-$10", " 7 ", "7 7", "$"}) {
+        EXPECT_EQ(ParseSettingsInteger(text), ParseIniInteger(text)) << "text '" << text << "'";
+    }
+    EXPECT_EQ(ParseSettingsInteger("--193"), std::nullopt);
+    EXPECT_EQ(ParseSettingsInteger("-$-8000000000000000"), std::nullopt);
 }
 
 TEST_F(LinkFixture, ReidentifyingClosesTheOpenLinkFirst) {
