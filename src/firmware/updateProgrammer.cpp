@@ -140,7 +140,8 @@ int TUpdateProg::UpdateFirmware(const std::filesystem::path& DefaultFirmwarePath
         selection->file = FirmwareFileOverride;
         const firmware::TFirmwareText text =
             firmware::ReadFirmwareFile(selection->file, selection->expectedVersion);
-        firmware.image = firmware::BuildFirmwareImage(text.hexLines, selection->ispFlashSize);
+        firmware.image =
+            firmware::BuildFirmwareImage(text.hexLines, selection->ispFlashSize, selection->file);
         firmware.selection = std::move(*selection);
     }
     Geometry.ExpectedFirmwareVersion = firmware.selection.expectedVersion;

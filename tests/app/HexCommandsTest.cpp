@@ -129,8 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"BeyondSize",
                                   ":01001000559A\n:00000001FF\n",
                                   {"--size", "16"},
-                                  "does not fit the image of 16 bytes"}),
+                                  "does not fit the image of 16 bytes"},
+                      FailureCase{"DamagedChecksum",
+                                  ":0100000055AA\n:0400000080EF00F09E\n:00000001FF\n",
+                                  {},
+                                  ", line 2: expected 9D, found 9E"},
+                      FailureCase{"SRecordCountMismatch",
+                                  "S10500101122B7\nS5030002FA\nS9030000FC\n",
+                                  {},
+                                  ", line 2: the S5 record counts 2 data records, 1 were read"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(HexCommands, DamagedRecordIsOneLineNamingFileLineAndBothChecksums) {
+    WriteTextFile(dir_ / "bad.hex", ":0400000080EF00F09E\n");
+    const Result r = Run({"info", P("bad.hex"), "--size", "16"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "velto hex info: Checksum error in " + P("bad.hex") +
+                         ", line 1: expected 9D, found 9E\n");
+}
 
 TEST_F(HexCommands, FileWithAHundredMegabyteLineIsNotRecognised) {
     {

@@ -275,7 +275,10 @@ TEST_P(UnitImageEnd, ReadsTheStatusOnceMoreBeforeDisconnecting) {
     EXPECT_EQ(writes[pageEnd.size() + 1], "Write 1 -> 0 put=1: 83");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, UnitImageEnd, ::testing::Values(0, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Types, UnitImageEnd, ::testing::Values(0, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "Type" + std::to_string(param.param);
+                         });
 
 struct HalfBlankCase {
     const char* name;
