@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, SimBridgeEeprom,
                                            EepromCase{true, false, "(C)Velto0"},
                                            EepromCase{false, true, "FT2232C 1"}));
 
-TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFA) {
+TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFAAndTheOpcode) {
     SimBridge bridge(MakeState(0, 0xC1));
     Wire wire(bridge);
     wire.Connect();
@@ -81,7 +81,7 @@ TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFA) {
     EXPECT_EQ(bridge.HighPinValue(), 0x01);
     EXPECT_EQ(bridge.HighPinDirection(), 0x0F);
     wire.Send({0x87, 0x83});
-    EXPECT_EQ(wire.Take(4), (Bytes{0xFA, 0x01}));
+    EXPECT_EQ(wire.Take(4), (Bytes{0xFA, 0x87, 0x01}));
 }
 
 TEST(SimBridgeMpsse, ACommandSplitOverTwoWritesRunsWhenComplete) {
