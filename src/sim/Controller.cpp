@@ -306,7 +306,8 @@ void ProgrammerFirmware::Execute() {
                 replies_.push_back(flash[(start + i) % flash.size()]);
             }
             const bool secondHalf = (address & ((1u << kind.pageShift) - 1)) == kind.pageSize / 2;
-            const bool acknowledged = !(secondHalf && faults_.secondHalfReadAckMissing);
+            const bool acknowledged = !(secondHalf && faults_.secondHalfReadAckMissing) &&
+                                      faults_.readAckMissingPage != PageIndex(address);
             if (pageReads_++ < faults_.pageReadAckMissingAfter && acknowledged) {
                 Reply({kAck});
             }
@@ -358,8 +359,13 @@ void ProgrammerFirmware::WritePage() {
     for (std::size_t i = 6; i < command_.size() && !flash.empty(); ++i) {
         flash[base + (offset + i - 6) % kind.pageSize] = command_[i];
     }
+    const std::uint32_t page = PageIndex(address);
+    if (faults_.storeWrongPage == page && command_.size() > 6 && !flash.empty()) {
+        std::uint8_t& first = flash[base + offset % kind.pageSize];
+        first = static_cast<std::uint8_t>(~first);
+    }
     dirty_ = true;
-    const bool failed = writes_++ >= faults_.writeFailsAfter;
+    const bool failed = writes_++ >= faults_.writeFailsAfter || faults_.failWritePage == page;
     Reply({static_cast<std::uint8_t>(StatusRegister() | (failed ? kCompareFailed : 0)), kAck});
 }
 
