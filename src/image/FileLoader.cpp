@@ -77,9 +77,9 @@ EHexDamaged::EHexDamaged(std::string what, std::size_t line, std::string detail,
     : EHexFormatError(message), what_(std::move(what)), line_(line), detail_(std::move(detail)) {}
 
 EHexDamaged EHexDamaged::InFile(const std::filesystem::path& fileName) const {
-    return EHexDamaged(what_, line_, detail_,
-                       what_ + " in " + fileName.string() + ", line " + std::to_string(line_) +
-                           ": " + detail_);
+    return EHexDamaged(
+        what_, line_, detail_,
+        what_ + " in " + fileName.string() + ", line " + std::to_string(line_) + ": " + detail_);
 }
 
 int TFileLoader::LoadFromFile(const std::filesystem::path& fileName, THexList& image, int) {

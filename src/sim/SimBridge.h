@@ -117,7 +117,7 @@ struct SimFaults {
     bool statusNotAcknowledged = false;              // 'C' answered without its leading '*'
     bool secondHalfReadAckMissing = false;  // page reads from mid-page (type 2) end without '!'
     std::optional<std::uint32_t> readAckMissingPage;  // reads of this DataFlash page lack '!'
-    std::optional<std::uint32_t> failWritePage;  // writes of this page report bit 6 (failed)
+    std::optional<std::uint32_t> failWritePage;       // writes of this page report bit 6 (failed)
     // This page is stored with its first written byte inverted, and acknowledged normally.
     std::optional<std::uint32_t> storeWrongPage;
 };

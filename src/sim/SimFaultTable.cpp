@@ -28,8 +28,8 @@ template <typename T, T SimFaults::*Field, T Off>
 SimFaultKind Count(std::string_view name, std::string_view argument, std::string_view help) {
     return {name, argument, help,
             [](SimFaults& f, std::uint64_t value) {
-                f.*Field = static_cast<T>(std::min<std::uint64_t>(
-                    value, std::numeric_limits<T>::max()));
+                f.*Field =
+                    static_cast<T>(std::min<std::uint64_t>(value, std::numeric_limits<T>::max()));
             },
             [](const SimFaults& f) -> std::optional<std::uint64_t> {
                 return f.*Field != Off ? std::optional<std::uint64_t>(f.*Field) : std::nullopt;
@@ -55,8 +55,7 @@ const std::array kKinds{
         "unplug-after-bytes", "N", "the USB cable is pulled after N bytes are written"),
     Switch<&SimFaults::noSupplyVoltage>(
         "no-supply-voltage", "no supply voltage: the supply check fails, the controller is off"),
-    Switch<&SimFaults::noIspEcho>("no-isp-echo",
-                                  "the controller never answers programming enable"),
+    Switch<&SimFaults::noIspEcho>("no-isp-echo", "the controller never answers programming enable"),
     Count<std::uint32_t, &SimFaults::ispEchoAfterPulses, 0>(
         "late-isp-echo", "N", "programming enable is answered only after N clock pulses"),
     Count<std::uint32_t, &SimFaults::signature000102Sessions, 0>(
@@ -65,8 +64,8 @@ const std::array kKinds{
                                      "controller flash byte A reads back wrong (update verify)"),
     Count<std::uint32_t, &SimFaults::identifyQuestionMarks, 0>(
         "identify-question-marks", "N", "the first N identifications answer '?'"),
-    Count<std::uint32_t, &SimFaults::identifyGarbage, 0>(
-        "identify-garbage", "N", "then N identifications answer garbage"),
+    Count<std::uint32_t, &SimFaults::identifyGarbage, 0>("identify-garbage", "N",
+                                                         "then N identifications answer garbage"),
     At<&SimFaults::readAckMissingPage>("missing-read-ack-page", "N",
                                        "reads of DataFlash page N end without acknowledgement"),
     Count<std::uint32_t, &SimFaults::pageReadAckMissingAfter, kNever>(
@@ -75,11 +74,10 @@ const std::array kKinds{
         "missing-erase-ack-after", "N", "block erases after the first N are not acknowledged"),
     At<&SimFaults::failWritePage>("fail-write-page", "N",
                                   "the write of DataFlash page N fails, as the programmer reports"),
-    Count<std::uint32_t, &SimFaults::writeFailsAfter, kNever>(
-        "fail-writes-after", "N", "page writes after the first N fail"),
+    Count<std::uint32_t, &SimFaults::writeFailsAfter, kNever>("fail-writes-after", "N",
+                                                              "page writes after the first N fail"),
     At<&SimFaults::storeWrongPage>(
-        "store-wrong-page", "N",
-        "DataFlash page N is stored corrupted but acknowledged normally"),
+        "store-wrong-page", "N", "DataFlash page N is stored corrupted but acknowledged normally"),
     Switch<&SimFaults::refuseBinaryMode>("refuse-binary-mode",
                                          "the power-of-two page mode command answers '?'"),
     Switch<&SimFaults::versionNotAcknowledged>("version-not-acknowledged",

@@ -54,8 +54,7 @@ TEST_F(SimCommands, EveryFaultIsSetShownKeptAndCleared) {
         ASSERT_EQ(set.status, kExitOk) << kind.name << ": " << set.err;
         const sim::SimFaults faults = sim::LoadSimFaults(State());
         EXPECT_EQ(kind.get(faults), kind.argument.empty() ? 0u : 16u) << kind.name;
-        const std::string expected =
-            std::string(kind.name) + (kind.argument.empty() ? "" : " 16");
+        const std::string expected = std::string(kind.name) + (kind.argument.empty() ? "" : " 16");
         EXPECT_NE(Run({"show", "--dir", State()}).out.find(expected), std::string::npos)
             << kind.name;
     }

@@ -38,8 +38,7 @@ TEST_P(TerminalProgress, DrawsInPlaceOnATerminalAndInLinesElsewhere) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')), c.returns)
         << text;
     // Either way the last step shows where the work ended.
-    EXPECT_NE(text.find(std::to_string(c.max - 1) + "/" + std::to_string(c.max)),
-              std::string::npos)
+    EXPECT_NE(text.find(std::to_string(c.max - 1) + "/" + std::to_string(c.max)), std::string::npos)
         << text;
 }
 
@@ -51,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"TerminalThousandSteps", true, 1000, 2, 101},
         // The step's line, then a line at each tenth passed: 10%..90% and the last step.
         ProgressCase{"LogThousandSteps", false, 1000, 11, 0},
-        ProgressCase{"LogThreeSteps", false, 3, 3, 0},
-        ProgressCase{"LogOneStep", false, 1, 2, 0}),
+        ProgressCase{"LogThreeSteps", false, 3, 3, 0}, ProgressCase{"LogOneStep", false, 1, 2, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

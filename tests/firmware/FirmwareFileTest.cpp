@@ -230,8 +230,8 @@ TEST_F(FirmwareForController, RecordsThatCannotBeProgrammedAreRefused) {
         EXPECT_EQ(MessageOf([&] { Load("1E9306"); }), c.message) << c.name;
     }
     EXPECT_EQ(FirmwareTooLargeMessage(file, 8192),
-              "Firmware file does not fit the controller's 8192 bytes of flash\r" +
-                  file.string() + "\rClosing...");
+              "Firmware file does not fit the controller's 8192 bytes of flash\r" + file.string() +
+                  "\rClosing...");
 }
 
 TEST_F(FirmwareForController, FailuresComeWithTheUsersTexts) {

@@ -342,6 +342,23 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::filesystem::path&) {
                          return std::string("Firmware File version is incorrect\rClosing...");
                      }},
+        EarlyFailure{"RecordsBeyondTheFlash", nullptr,
+                     [](const std::filesystem::path& file) {
+                         WriteTextFile(
+                             file, firmware::PackFirmware(":020000000102FB\r\n:023000000102CB\r\n"
+                                                          ":00000001FF\r\n",
+                                                          0xC1));
+                     },
+                     [](const std::filesystem::path& file) {
+                         return firmware::FirmwareTooLargeMessage(file, 8192);
+                     }},
+        EarlyFailure{"DecryptedTextIsNoHex", nullptr,
+                     [](const std::filesystem::path& file) {
+                         WriteTextFile(file, firmware::PackFirmware("Hello, world\r\n", 0xC1));
+                     },
+                     [](const std::filesystem::path& file) {
+                         return firmware::FirmwareNoRecordsMessage(file);
+                     }},
         EarlyFailure{"MissingFile", nullptr,
                      [](const std::filesystem::path& file) { std::filesystem::remove(file); },
                      [](const std::filesystem::path& file) {

@@ -58,9 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"SRecords24", {"S205012345335E", "S804000000FB"}, 5},
         DetectCase{"SRecords24ByEndOnly", {"S10500101122B7", "S804000000FB"}, 5},
         DetectCase{"SRecords32", {"S10500101122B7", "S3060100000044B4", "S70500000000FA"}, 6},
-        DetectCase{"SRecordCountRecordIsPartOfTheFile",
-                   {"S10500101122B7", "S5030001FB", "S9030000FC"},
-                   4},
+        DetectCase{
+            "SRecordCountRecordIsPartOfTheFile", {"S10500101122B7", "S5030001FB", "S9030000FC"}, 4},
         DetectCase{"SRecordS4FailsTheFile", {"S10500101122B7", "S4030001FB", "S9030000FC"}, 0},
         DetectCase{"SRecordWrongCount", {"S10600101122B7", "S9030000FC"}, 0},
         DetectCase{"ExtendedTektronix", {"%0D62350001055", "%0E81E800000000"}, 7},

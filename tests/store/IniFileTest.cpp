@@ -235,10 +235,9 @@ TEST_F(IniFileTest, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
         const char* value;
     };
     const Case cases[] = {
-        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A\n[B]", "k", "v"},
-        {"A]", "k", "v"},         {"A", "", "v"},     {"A", "k=j", "v"},
-        {"A", " k", "v"},         {"A", "[k]", "v"},  {"A", ";k", "v"},
-        {"A", "k", " v"},         {"A", "k", "v\t"}, {"A", "k", "  "},
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A\n[B]", "k", "v"}, {"A]", "k", "v"},
+        {"A", "", "v"},           {"A", "k=j", "v"},  {"A", " k", "v"},     {"A", "[k]", "v"},
+        {"A", ";k", "v"},         {"A", "k", " v"},   {"A", "k", "v\t"},    {"A", "k", "  "},
     };
     const std::string before = "[A]\nk=1\n";
     IniFile ini(File(before));
