@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "CliTestSupport.h"
@@ -192,7 +193,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"info", "a", "--size", "-5"}, Args{"info", "a", "--size", "0x"},
                       Args{"info", "a", "--size", "99999999999999999999"},
                       Args{"info", "a", "--size", "0x10000001"}, Args{"convert", "a"},
-                      Args{"convert", "a", "b", "--to", "elf"}, Args{"convert", "a", "b", "--to"}));
+                      Args{"convert", "a", "b", "--to", "elf"}, Args{"convert", "a", "b", "--to"}),
+    // The words, joined by '_' with what is not a letter or digit left out ("-5" gives "Minus5").
+    [](const ::testing::TestParamInfo<Args>& param) {
+        std::string name = param.param.empty() ? "NoWords" : "";
+        for (const std::string& word : param.param) {
+            if (!name.empty()) {
+                name += '_';
+            }
+            if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
+                name += "Minus";
+            }
+            for (const char c : word) {
+                if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+                    name += c;
+                }
+            }
+        }
+        return name;
+    });
 
 TEST_F(HexCommands, HelpDescribesEveryCommandAndOption) {
     const Result group = Run({"--help"});

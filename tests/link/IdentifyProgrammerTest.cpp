@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "image/ISPDefs.h"
 #include "store/IniFile.h"
 
 namespace velto::linktest {
@@ -62,7 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{2, 0, 2097152, 262144, 512, 8, "Velto USB Handheld Programmer v5.0.0", false},
         TypeCase{3, 0, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0", false},
         TypeCase{3, 0x38, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0",
-                 false}));
+                 false}),
+    [](const ::testing::TestParamInfo<TypeCase>& param) {
+        std::string name = "Type" + std::to_string(param.param.type);
+        if (param.param.device != 0) {
+            name += "Device" + ISPDefs::HexText(param.param.device, 2);
+        }
+        return name;
+    });
 
 TEST_F(LinkFixture, IdentificationWaitsAsTheProtocolSays) {
     Make(0, 0xC1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "image/ISPDefs.h"
 
 namespace velto::linktest {
 namespace {
@@ -354,11 +355,14 @@ TEST_P(VersionCheck, WriteUnitImageChecksTheVersionOrTheAcknowledgement) {
     EXPECT_FALSE(prog_->Connected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
-                         ::testing::Values(VersionCase{true, 0x02, true},
-                                           VersionCase{true, '!', true},
-                                           VersionCase{false, '!', true},
-                                           VersionCase{false, 0x02, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionCheck,
+    ::testing::Values(VersionCase{true, 0x02, true}, VersionCase{true, '!', true},
+                      VersionCase{false, '!', true}, VersionCase{false, 0x02, false}),
+    [](const ::testing::TestParamInfo<VersionCase>& param) {
+        return std::string(param.param.expectedVersion ? "ExpectedVersion" : "OtherVersion") +
+               "Reply" + ISPDefs::HexText(param.param.third, 2);
+    });
 
 TEST_F(PageAccess, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
     Identified(3);

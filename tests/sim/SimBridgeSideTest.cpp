@@ -69,7 +69,11 @@ TEST_P(SimBridgeEeprom, UserAreaCarriesMarkerAndVoltageSenseFlag) {
 INSTANTIATE_TEST_SUITE_P(Flags, SimBridgeEeprom,
                          ::testing::Values(EepromCase{true, true, "(C)Velto1"},
                                            EepromCase{true, false, "(C)Velto0"},
-                                           EepromCase{false, true, "FT2232C 1"}));
+                                           EepromCase{false, true, "FT2232C 1"}),
+                         [](const ::testing::TestParamInfo<EepromCase>& param) {
+                             return std::string(param.param.marker ? "Marker" : "NoMarker") +
+                                    (param.param.voltageSense ? "VoltageSense" : "NoVoltageSense");
+                         });
 
 TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFAAndTheOpcode) {
     SimBridge bridge(MakeState(0, 0xC1));

@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, SimFirmwareTypes,
                          ::testing::Values(TypeCase{0, 0x1F, 0x23, 264, 9},
                                            TypeCase{1, 0xFF, 0xFF, 264, 9},
                                            TypeCase{2, 0x1F, 0x26, 512, 9},
-                                           TypeCase{3, 0x1F, 0x28, 1024, 10}));
+                                           TypeCase{3, 0x1F, 0x28, 1024, 10}),
+                         [](const ::testing::TestParamInfo<TypeCase>& param) {
+                             return "Type" + std::to_string(param.param.type);
+                         });
 
 TEST(SimFirmware, VersionStatusAndTag) {
     SimState state = MakeState(2, 0x42);
