@@ -227,7 +227,10 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
     const ProgrammerGeometry& geometry = link.Geometry;
     THexList slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
     try {
-        if (TFileLoader::LoadFromFile(fileName, slotImage, 0) == -1) {
+        // A file that holds no data (only line ends, only an end record) stands for no unit
+        // at all, like an empty file: writing it would erase every program.
+        if (TFileLoader::LoadFromFile(fileName, slotImage, 0) == -1 ||
+            slotImage.LastUsedAddress() < 0) {
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
             p_.Window.SetBusyCursor(false);

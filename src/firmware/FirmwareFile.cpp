@@ -1,5 +1,8 @@
 #include "firmware/FirmwareFile.h"
 
+#include <cryptopp/ripemd.h>
+
+#include "image/HexFormats.h"
 #include "image/ISPDefs.h"
 
 namespace velto::firmware {
@@ -25,6 +28,49 @@ int HexNibble(char c) {
     return -1;
 }
 
+using hexformats::TLineList;
+
+// Base64 of the RIPEMD-256 digest of the lines from `from`, each followed by CR LF, hashed as
+// they are walked.
+std::string IntegrityOf(TLineList::const_iterator from, TLineList::const_iterator to) {
+    CryptoPP::RIPEMD256 hash;
+    static constexpr CryptoPP::byte kLineEnd[] = {'\r', '\n'};
+    for (; from != to; ++from) {
+        hash.Update(reinterpret_cast<const CryptoPP::byte*>(from->data()), from->size());
+        hash.Update(kLineEnd, sizeof kLineEnd);
+    }
+    std::array<std::uint8_t, CryptoPP::RIPEMD256::DIGESTSIZE> digest{};
+    hash.Final(digest.data());
+    return Base64Encode(digest);
+}
+
+std::optional<TFirmwareText> Decrypt(const TLineList& lines) {
+    auto line = lines.begin();
+    if (line == lines.end()) {
+        return std::nullopt;
+    }
+    const std::string_view integrity = *line;
+    ++line;
+    if (IntegrityOf(line, lines.end()) != integrity) {
+        return std::nullopt;
+    }
+    TFirmwareText result;
+    bool versionRead = false;
+    for (; line != lines.end(); ++line) {
+        auto plain = DecryptFirmwareLine(*line);
+        if (!plain) {
+            return std::nullopt;
+        }
+        if (!versionRead) {
+            result.version = std::move(*plain);
+            versionRead = true;
+        } else if (!plain->empty()) {
+            result.hexLines.push_back(std::move(*plain));
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 const TCtsCipher& FirmwareCipher() {
@@ -41,19 +87,22 @@ std::string FirmwareCorruptedMessage(const std::filesystem::path& file) {
     return "Firmware file Corrupted\r" + file.string() + "\rClosing...";
 }
 
+std::string FirmwareNoRecordsMessage(const std::filesystem::path& file) {
+    return "Firmware file holds no firmware\r" + file.string() + "\rClosing...";
+}
+
+std::string FirmwareTooLargeMessage(const std::filesystem::path& file, std::uint32_t flashSize) {
+    return "Firmware file does not fit the controller's " + std::to_string(flashSize) +
+           " bytes of flash\r" + file.string() + "\rClosing...";
+}
+
 std::string FirmwareVersionText(std::uint8_t version) {
     return ISPDefs::HexText(version, 2);
 }
 
 std::string IntegrityLine(const std::vector<std::string>& linesAfterIt) {
-    std::string text;
-    for (const std::string& line : linesAfterIt) {
-        text += line;
-        text += "\r\n";
-    }
-    const auto digest =
-        Ripemd256({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    return Base64Encode(digest);
+    const TLineList lines(linesAfterIt);
+    return IntegrityOf(lines.begin(), lines.end());
 }
 
 std::optional<Bytes> HexTextToBytes(std::string_view text) {
@@ -97,27 +146,11 @@ std::string EncryptFirmwareLine(std::string_view plainLine) {
 }
 
 std::optional<TFirmwareText> DecryptFirmwareLines(const std::vector<std::string>& lines) {
-    if (lines.empty()) {
-        return std::nullopt;
-    }
-    const std::vector<std::string> rest(lines.begin() + 1, lines.end());
-    if (IntegrityLine(rest) != lines.front()) {
-        return std::nullopt;
-    }
-    TFirmwareText result;
-    result.hexLines.reserve(rest.size());
-    for (const std::string& line : rest) {
-        auto plain = DecryptFirmwareLine(line);
-        if (!plain) {
-            return std::nullopt;
-        }
-        result.hexLines.push_back(std::move(*plain));
-    }
-    if (!result.hexLines.empty()) {
-        result.version = std::move(result.hexLines.front());
-        result.hexLines.erase(result.hexLines.begin());
-    }
-    return result;
+    return Decrypt(TLineList(lines));
+}
+
+std::optional<TFirmwareText> DecryptFirmwareText(std::string_view text) {
+    return Decrypt(TLineList(text));
 }
 
 std::vector<std::string> PackFirmwareLines(const std::vector<std::string>& hexLines,

@@ -20,6 +20,10 @@ const TCtsCipher& FirmwareCipher();
 // The user's texts of the failures ("\r" separates the lines of a message box).
 std::string FirmwareNotFoundMessage(const std::filesystem::path& file);
 std::string FirmwareCorruptedMessage(const std::filesystem::path& file);
+// A correctly signed file whose records cannot be programmed: no hex records (or no firmware
+// bytes at all), or records beyond the controller's flash.
+std::string FirmwareNoRecordsMessage(const std::filesystem::path& file);
+std::string FirmwareTooLargeMessage(const std::filesystem::path& file, std::uint32_t flashSize);
 inline constexpr std::string_view kFirmwareVersionIncorrectMessage =
     "Firmware File version is incorrect\rClosing...";
 
@@ -43,12 +47,14 @@ std::string EncryptFirmwareLine(std::string_view plainLine);
 // A firmware file's contents after the integrity check and decryption.
 struct TFirmwareText {
     std::string version;                // the decrypted version line ("C0"); empty if none
-    std::vector<std::string> hexLines;  // the firmware's hex records, plain
+    std::vector<std::string> hexLines;  // the firmware's hex records, plain (empty ones left out)
 };
 
 // Checks the integrity line (line 1) against the rest and decrypts the rest. nullopt: the
-// file is corrupted (no lines, a digest that differs, a line that is no hex text).
+// file is corrupted (no lines, a digest that differs, a line that is no hex text). The text
+// form works on the file's text where it lies (CR LF, CR or LF line ends).
 std::optional<TFirmwareText> DecryptFirmwareLines(const std::vector<std::string>& lines);
+std::optional<TFirmwareText> DecryptFirmwareText(std::string_view text);
 
 // The lines of a firmware file for `version` carrying `hexLines` (empty lines are left out):
 // integrity line, encrypted version, encrypted records. DecryptFirmwareLines accepts them.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "image/FileLoader.h"
+#include "image/HexFormats.h"
 #include "link/ReadProgrammer.h"
 #include "store/ProgramFiles.h"
 
@@ -40,7 +41,7 @@ TFirmwareText ReadFirmwareFile(const std::filesystem::path& file,
     if (!text) {
         throw EISPException(FirmwareNotFoundMessage(file));
     }
-    std::optional<TFirmwareText> firmware = DecryptFirmwareLines(SplitTextLines(*text));
+    std::optional<TFirmwareText> firmware = DecryptFirmwareText(*text);
     if (!firmware) {
         throw EISPException(FirmwareCorruptedMessage(file));
     }
@@ -50,9 +51,21 @@ TFirmwareText ReadFirmwareFile(const std::filesystem::path& file,
     return std::move(*firmware);
 }
 
-THexList BuildFirmwareImage(const std::vector<std::string>& hexLines, std::uint32_t flashSize) {
+THexList BuildFirmwareImage(const std::vector<std::string>& hexLines, std::uint32_t flashSize,
+                            const std::filesystem::path& file) {
     THexList image(flashSize);
-    TFileLoader::LoadFromLines(image, hexLines, hf_Unknown);
+    try {
+        LoadHexLines(image, hexLines);
+    } catch (const EHexDamaged&) {
+        throw EISPException(FirmwareCorruptedMessage(file));
+    } catch (const EHexFormatError&) {
+        throw EISPException(FirmwareNoRecordsMessage(file));
+    } catch (const ISPDefs::EISPException&) {
+        throw EISPException(FirmwareTooLargeMessage(file, flashSize));
+    }
+    if (image.LastUsedAddress() < 0) {
+        throw EISPException(FirmwareNoRecordsMessage(file));
+    }
     return image;
 }
 
@@ -68,14 +81,21 @@ TFirmwareImage LoadFirmwareForController(const std::filesystem::path& programFol
         throw EISPException(FirmwareNotFoundMessage(shown));
     }
     const TFirmwareText firmware = ReadFirmwareFile(selection->file, selection->expectedVersion);
-    THexList image = BuildFirmwareImage(firmware.hexLines, selection->ispFlashSize);
+    THexList image =
+        BuildFirmwareImage(firmware.hexLines, selection->ispFlashSize, selection->file);
     return {std::move(*selection), std::move(image)};
 }
 
 std::string PackFirmware(std::string_view intelHexText, std::uint8_t version) {
-    std::string text;
-    for (const std::string& line :
-         PackFirmwareLines(SplitTextLines(std::string(intelHexText)), version)) {
+    std::vector<std::string> body{EncryptFirmwareLine(FirmwareVersionText(version))};
+    for (const std::string_view line : hexformats::TLineList(intelHexText)) {
+        if (!line.empty()) {
+            body.push_back(EncryptFirmwareLine(line));
+        }
+    }
+    std::string text = IntegrityLine(body);
+    text += "\r\n";
+    for (const std::string& line : body) {
         text += line;
         text += "\r\n";
     }

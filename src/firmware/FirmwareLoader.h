@@ -22,9 +22,13 @@ TFirmwareText ReadFirmwareFile(const std::filesystem::path& file,
                                std::optional<std::uint8_t> expectedVersion);
 
 // The controller's flash image: `flashSize` blank bytes with the hex records read into them.
-// As in the update, the reader's verdict is not examined: a record beyond the flash ends the
-// reading and what was stored before it stays.
-THexList BuildFirmwareImage(const std::vector<std::string>& hexLines, std::uint32_t flashSize);
+// Nothing that cannot be programmed whole gets through, since the controller is erased after
+// this: throws ReadProgrammer::EISPException with "Firmware file Corrupted..." for a damaged
+// record, "Firmware file holds no firmware\r<file>\rClosing..." for text that is no hex or
+// holds no firmware byte, and "Firmware file does not fit the controller's N bytes of
+// flash\r<file>\rClosing..." for a record beyond the flash.
+THexList BuildFirmwareImage(const std::vector<std::string>& hexLines, std::uint32_t flashSize,
+                            const std::filesystem::path& file = {});
 
 struct TFirmwareImage {
     TFirmwareSelection selection;  // file, expected version, IspPageSize, IspFlashSize
@@ -41,6 +45,7 @@ TFirmwareImage LoadFirmwareForController(const std::filesystem::path& programFol
                                          const std::filesystem::path& requestedFile = {});
 
 // The whole .upd text for an Intel HEX text (see PackFirmwareLines), lines ended by CR LF.
+// The text is walked where it lies.
 std::string PackFirmware(std::string_view intelHexText, std::uint8_t version);
 
 }  // namespace velto::firmware

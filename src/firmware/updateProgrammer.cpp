@@ -140,7 +140,8 @@ int TUpdateProg::UpdateFirmware(const std::filesystem::path& DefaultFirmwarePath
         selection->file = FirmwareFileOverride;
         const firmware::TFirmwareText text =
             firmware::ReadFirmwareFile(selection->file, selection->expectedVersion);
-        firmware.image = firmware::BuildFirmwareImage(text.hexLines, selection->ispFlashSize);
+        firmware.image =
+            firmware::BuildFirmwareImage(text.hexLines, selection->ispFlashSize, selection->file);
         firmware.selection = std::move(*selection);
     }
     Geometry.ExpectedFirmwareVersion = firmware.selection.expectedVersion;
@@ -228,14 +229,19 @@ void TUpdateProg::ChipErase() {
 }
 
 std::uint8_t TUpdateProg::ReadFuseByte(std::uint8_t b0, std::uint8_t b1) {
-    // Sent as it stands, without the select and deselect around an SPI transfer.
+    // One raw exchange with its own wait before the reply is read. The controller's
+    // programming interface answers only while selected, and the SPI transfer before this one
+    // left the select line high: select it around the exchange.
+    SelectTarget();
     std::vector<std::uint8_t>& out = Usb().UsbOutBuffer;
     const std::array<std::uint8_t, 7> exchange{kClockBytesInOut, 0x03, 0x00, b0, b1, 0xFF, 0xFF};
     std::copy(exchange.begin(), exchange.end(), out.begin());
     Usb().WriteUsbBuffer(static_cast<std::uint32_t>(exchange.size()));
     Wait(kInstructionMs);
     ReadReply(4);
-    return Usb().UsbInBuffer[3];
+    const std::uint8_t answer = Usb().UsbInBuffer[3];
+    DeselectTarget();
+    return answer;
 }
 
 bool TUpdateProg::ProgramFuses() {

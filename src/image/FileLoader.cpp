@@ -19,7 +19,9 @@ namespace {
                              std::strerror(error));
 }
 
-std::string ReadWholeFile(const std::filesystem::path& fileName) {
+}  // namespace
+
+std::string ReadFileText(const std::filesystem::path& fileName) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -43,11 +45,9 @@ std::string ReadWholeFile(const std::filesystem::path& fileName) {
     return text;
 }
 
-hexformats::TLineViews Views(const std::vector<std::string>& lines) {
-    return hexformats::TLineViews(lines.begin(), lines.end());
-}
+namespace {
 
-int LoadViews(THexList& image, const hexformats::TLineViews& lines) {
+int LoadViews(THexList& image, const hexformats::TLineList& lines) {
     image.Clear();
     const int format = hexformats::DetectFormat(lines);
     if (format <= 0) {
@@ -58,7 +58,7 @@ int LoadViews(THexList& image, const hexformats::TLineViews& lines) {
 }
 
 // The error result of the class-level operations; the reasons are for LoadHex* callers.
-int ResultOf(THexList& image, const hexformats::TLineViews& lines) {
+int ResultOf(THexList& image, const hexformats::TLineList& lines) {
     try {
         LoadViews(image, lines);
         return 0;
@@ -69,18 +69,31 @@ int ResultOf(THexList& image, const hexformats::TLineViews& lines) {
 
 }  // namespace
 
+EHexDamaged::EHexDamaged(std::string what, std::size_t line, std::string detail)
+    : EHexDamaged(what, line, detail, what + " in line " + std::to_string(line) + ": " + detail) {}
+
+EHexDamaged::EHexDamaged(std::string what, std::size_t line, std::string detail,
+                         std::string message)
+    : EHexFormatError(message), what_(std::move(what)), line_(line), detail_(std::move(detail)) {}
+
+EHexDamaged EHexDamaged::InFile(const std::filesystem::path& fileName) const {
+    return EHexDamaged(
+        what_, line_, detail_,
+        what_ + " in " + fileName.string() + ", line " + std::to_string(line_) + ": " + detail_);
+}
+
 int TFileLoader::LoadFromFile(const std::filesystem::path& fileName, THexList& image, int) {
     image.Clear();
-    const std::string text = ReadWholeFile(fileName);
-    return ResultOf(image, hexformats::SplitLines(text));
+    const std::string text = ReadFileText(fileName);
+    return ResultOf(image, hexformats::TLineList(text));
 }
 
 int TFileLoader::LoadFromLines(THexList& image, const std::vector<std::string>& lines, int) {
-    return ResultOf(image, Views(lines));
+    return ResultOf(image, hexformats::TLineList(lines));
 }
 
 int TFileLoader::DetectFormat(const std::vector<std::string>& lines) {
-    return hexformats::DetectFormat(Views(lines));
+    return hexformats::DetectFormat(hexformats::TLineList(lines));
 }
 
 int TFileLoader::SaveToFile(const std::filesystem::path& fileName, const THexList& image,
@@ -99,16 +112,24 @@ std::vector<std::string> TFileLoader::SaveToLines(const THexList& image, int for
 
 int LoadHexFile(const std::filesystem::path& fileName, THexList& image) {
     image.Clear();
-    const std::string text = ReadWholeFile(fileName);
-    return LoadViews(image, hexformats::SplitLines(text));
+    const std::string text = ReadFileText(fileName);
+    try {
+        return LoadViews(image, hexformats::TLineList(text));
+    } catch (const EHexDamaged& damaged) {
+        throw damaged.InFile(fileName);
+    }
 }
 
 int LoadHexText(THexList& image, std::string_view text) {
-    return LoadViews(image, hexformats::SplitLines(text));
+    return LoadViews(image, hexformats::TLineList(text));
 }
 
 int LoadHexLines(THexList& image, const std::vector<std::string>& lines) {
-    return LoadViews(image, Views(lines));
+    return LoadViews(image, hexformats::TLineList(lines));
+}
+
+int DetectHexText(std::string_view text) {
+    return hexformats::DetectFormat(hexformats::TLineList(text));
 }
 
 std::string FormatHexText(const THexList& image, int format) {
@@ -128,12 +149,12 @@ std::string_view HexFormatName(int format) {
 }
 
 std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName) {
-    return SplitTextLines(ReadWholeFile(fileName));
+    return SplitTextLines(ReadFileText(fileName));
 }
 
-std::vector<std::string> SplitTextLines(const std::string& text) {
-    const hexformats::TLineViews views = hexformats::SplitLines(text);
-    return std::vector<std::string>(views.begin(), views.end());
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    const hexformats::TLineList lines(text);
+    return std::vector<std::string>(lines.begin(), lines.end());
 }
 
 }  // namespace velto

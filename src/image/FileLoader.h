@@ -32,6 +32,23 @@ class EHexFormatError : public ISPDefs::EISPException {
     using ISPDefs::EISPException::EISPException;
 };
 
+// A record of a recognised file is damaged: its checksum differs from the one its bytes give,
+// or an S-record count differs from the number of data records before it. The message names
+// the line ("Checksum error in line 3: expected 9F, found 9E"); InFile() names the file too
+// ("Checksum error in prog.hex, line 3: expected 9F, found 9E").
+class EHexDamaged : public EHexFormatError {
+  public:
+    EHexDamaged(std::string what, std::size_t line, std::string detail);
+    std::size_t Line() const { return line_; }
+    EHexDamaged InFile(const std::filesystem::path& fileName) const;
+
+  private:
+    EHexDamaged(std::string what, std::size_t line, std::string detail, std::string message);
+    std::string what_;
+    std::size_t line_;
+    std::string detail_;
+};
+
 // Reads and writes memory images as hex text. Stateless: every operation is class-level.
 class TFileLoader {
   public:
@@ -56,10 +73,13 @@ class TFileLoader {
 // The same operations for callers that want to tell the user why something failed.
 // LoadHexFile / LoadHexText clear the image, detect and read; they return the format code
 // and throw std::runtime_error (file unreadable), EHexFormatError (not recognised, unusable
-// record) or ISPDefs::EISPException (a record beyond the image; earlier bytes are kept).
+// record), EHexDamaged (a damaged record; LoadHexFile's message names the file) or
+// ISPDefs::EISPException (a record beyond the image). Earlier bytes are kept.
 int LoadHexFile(const std::filesystem::path& fileName, THexList& image);
 int LoadHexText(THexList& image, std::string_view text);
 int LoadHexLines(THexList& image, const std::vector<std::string>& lines);
+// The format code of a text (see TFileLoader::DetectFormat), walked where it lies.
+int DetectHexText(std::string_view text);
 // The whole file text of the image in the format, lines ended by CR LF (throws like
 // SaveToLines).
 std::string FormatHexText(const THexList& image, int format);
@@ -70,6 +90,8 @@ std::string_view HexFormatName(int format);
 // Splits a file's text into lines at CR LF, CR or LF. A final line end does not start
 // another line, so "" gives no lines and "\n" one empty line.
 std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName);
-std::vector<std::string> SplitTextLines(const std::string& text);
+std::vector<std::string> SplitTextLines(std::string_view text);
+// The whole text of a file. Throws std::runtime_error naming the file.
+std::string ReadFileText(const std::filesystem::path& fileName);
 
 }  // namespace velto

@@ -41,8 +41,8 @@ constexpr std::array<TypeRule, 10> kSRecordRules{{
     {Step::AtLeast, 5},     // S2 data, 24-bit address
     {Step::AtLeast, 6},     // S3 data, 32-bit address
     kFail,                  // S4
-    kFail,                  // S5 record count
-    kFail,                  // S6 record count
+    {Step::AtLeast, 4},     // S5 record count, 16-bit
+    {Step::AtLeast, 4},     // S6 record count, 24-bit
     {Step::AtLeast, 6},     // S7 end, 32-bit address
     {Step::AtLeast, 5},     // S8 end, 24-bit address
     {Step::EndAtLeast, 4},  // S9 end, 16-bit address
@@ -68,7 +68,7 @@ bool StartsWithCount(std::string_view digits) {
     return digits.size() >= 2 && IsHex(digits[0]) && IsHex(digits[1]);
 }
 
-int DetectIntel(const TLineViews& lines) {
+int DetectIntel(const TLineList& lines) {
     int code = 0;
     for (std::string_view line : lines) {
         if (line.empty()) {
@@ -91,7 +91,7 @@ int DetectIntel(const TLineViews& lines) {
     return code;
 }
 
-int DetectSRecords(const TLineViews& lines) {
+int DetectSRecords(const TLineList& lines) {
     int code = 0;
     for (std::string_view line : lines) {
         if (line.empty()) {
@@ -112,7 +112,7 @@ int DetectSRecords(const TLineViews& lines) {
     return code;
 }
 
-int DetectExtendedTektronix(const TLineViews& lines) {
+int DetectExtendedTektronix(const TLineList& lines) {
     int code = 0;
     for (std::string_view line : lines) {
         if (line.empty()) {
@@ -140,7 +140,7 @@ int DetectExtendedTektronix(const TLineViews& lines) {
     return code;
 }
 
-int DetectTektronix(const TLineViews& lines) {
+int DetectTektronix(const TLineList& lines) {
     int code = 0;
     for (std::string_view line : lines) {
         if (line.empty()) {
@@ -174,7 +174,7 @@ int DetectTektronix(const TLineViews& lines) {
 
 // Both listings: every line has the same length, the colon in its one place and hex digits
 // everywhere else.
-int DetectListing(const TLineViews& lines) {
+int DetectListing(const TLineList& lines) {
     std::size_t length = 0;
     for (std::string_view line : lines) {
         if (line.empty()) {
@@ -201,7 +201,7 @@ constexpr std::array kFamilyTests{DetectIntel, DetectSRecords, DetectExtendedTek
 
 }  // namespace
 
-int DetectFormat(const TLineViews& lines) {
+int DetectFormat(const TLineList& lines) {
     if (lines.empty()) {
         return -1;
     }
@@ -213,22 +213,27 @@ int DetectFormat(const TLineViews& lines) {
     return 0;
 }
 
-TLineViews SplitLines(std::string_view text) {
-    TLineViews lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
-        }
+void TLineList::const_iterator::Load() {
+    if (list_ == nullptr || at_ >= list_->Limit()) {
+        line_ = {};
+        next_ = at_;
+        return;
     }
-    return lines;
+    if (list_->lines_ != nullptr) {
+        line_ = (*list_->lines_)[at_];
+        next_ = at_ + 1;
+        return;
+    }
+    const std::string_view text = list_->text_;
+    std::size_t end = text.find_first_of("\r\n", at_);
+    if (end == std::string_view::npos) {
+        end = text.size();
+    }
+    line_ = text.substr(at_, end - at_);
+    next_ = end;
+    if (end < text.size()) {
+        next_ = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
 }
 
 }  // namespace velto::hexformats

@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 
 #include "image/FileLoader.h"
 #include "image/HexDigits.h"
@@ -21,6 +22,75 @@ namespace {
     throw EHexFormatError("Record \"" + shown + "\" " + why);
 }
 
+std::string Hex2(std::uint32_t value) {
+    std::string text;
+    hexdigits::AppendHex(text, value, 2);
+    return text;
+}
+
+[[noreturn]] void ChecksumError(std::size_t lineNumber, std::uint32_t expected,
+                                std::uint32_t found) {
+    throw EHexDamaged("Checksum error", lineNumber,
+                      "expected " + Hex2(expected) + ", found " + Hex2(found));
+}
+
+// The sum of the bytes written by the digit pairs of `text` from `pos` to `end`.
+std::uint32_t ByteSum(std::string_view text, std::size_t pos, std::size_t end) {
+    std::uint32_t sum = 0;
+    for (; pos + 1 < end; pos += 2) {
+        sum += ByteAt(text, pos);
+    }
+    return sum;
+}
+
+// The sum of the values of the digits of `text` from `pos` to `end`.
+std::uint32_t DigitSum(std::string_view text, std::size_t pos, std::size_t end) {
+    std::uint32_t sum = 0;
+    for (; pos < end; ++pos) {
+        sum += static_cast<std::uint32_t>(Nibble(text[pos]));
+    }
+    return sum;
+}
+
+// Intel HEX: the last byte makes the sum of all the record's bytes 0 (modulo 256).
+void CheckIntel(std::string_view line, std::size_t lineNumber) {
+    const std::size_t checksumAt = line.size() - 2;
+    const std::uint32_t expected = (0x100 - (ByteSum(line, 1, checksumAt) & 0xFF)) & 0xFF;
+    if (const std::uint32_t found = ByteAt(line, checksumAt); found != expected) {
+        ChecksumError(lineNumber, expected, found);
+    }
+}
+
+// S-records: the one's complement of the sum of the count, address and data bytes.
+void CheckSRecord(std::string_view line, std::size_t lineNumber) {
+    const std::size_t checksumAt = line.size() - 2;
+    const std::uint32_t expected = ~ByteSum(line, 2, checksumAt) & 0xFF;
+    if (const std::uint32_t found = ByteAt(line, checksumAt); found != expected) {
+        ChecksumError(lineNumber, expected, found);
+    }
+}
+
+// Extended Tektronix: the sum of the values of every digit after '%' but the checksum's own.
+void CheckExtendedTektronix(std::string_view line, std::size_t lineNumber) {
+    constexpr std::size_t kChecksumAt = 4;
+    const std::uint32_t expected =
+        (DigitSum(line, 1, kChecksumAt) + DigitSum(line, kChecksumAt + 2, line.size())) & 0xFF;
+    if (const std::uint32_t found = ByteAt(line, kChecksumAt); found != expected) {
+        ChecksumError(lineNumber, expected, found);
+    }
+}
+
+// Tektronix: the data checksum is the sum of the values of the data digits. (Detection has
+// already checked the header checksum of every line.)
+void CheckTektronixData(std::string_view line, std::size_t lineNumber, std::size_t count) {
+    constexpr std::size_t kData = 9;
+    const std::size_t checksumAt = kData + 2 * count;
+    const std::uint32_t expected = DigitSum(line, kData, checksumAt) & 0xFF;
+    if (const std::uint32_t found = ByteAt(line, checksumAt); found != expected) {
+        ChecksumError(lineNumber, expected, found);
+    }
+}
+
 void StoreBytes(THexList& image, std::uint32_t address, std::string_view line, std::size_t pos,
                 std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -28,14 +98,17 @@ void StoreBytes(THexList& image, std::uint32_t address, std::string_view line, s
     }
 }
 
-void ReadIntel(THexList& image, const TLineViews& lines) {
+void ReadIntel(THexList& image, const TLineList& lines) {
     // Upper linear base (type 04) and segment base (type 02) are independent and add up.
     std::uint32_t upperBase = 0;
     std::uint32_t segmentBase = 0;
+    std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
+        CheckIntel(line, lineNumber);
         // ":" count(2) offset(4) type(2) data(2 * count) checksum(2)
         const std::size_t count = ByteAt(line, 1);
         const std::uint8_t type = ByteAt(line, 7);
@@ -65,42 +138,68 @@ void ReadIntel(THexList& image, const TLineViews& lines) {
 
 // Address bytes of S0..S9 data records; 0 = not a data record.
 constexpr std::array<std::size_t, 10> kSRecordAddressBytes{0, 2, 3, 4, 2, 0, 0, 0, 0, 0};
+// Bytes of the record count that S5 and S6 carry in their address field.
+constexpr std::size_t kS5CountBytes = 2;
+constexpr std::size_t kS6CountBytes = 3;
 
-void ReadSRecords(THexList& image, const TLineViews& lines) {
+void ReadSRecords(THexList& image, const TLineList& lines) {
+    std::size_t lineNumber = 0;
+    std::uint32_t dataRecords = 0;
     for (std::string_view line : lines) {
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
+        CheckSRecord(line, lineNumber);
         const int type = line[1] - '0';
         if (type >= 7) {
             return;
+        }
+        // "S" type count(2) address(2 * addressBytes) data checksum(2)
+        const std::size_t count = ByteAt(line, 2);
+        if (type == 5 || type == 6) {
+            // The number of data records so far (SRecord's srec_cat writes it by default).
+            const std::size_t countBytes = type == 5 ? kS5CountBytes : kS6CountBytes;
+            if (count < countBytes + 1) {
+                Unusable(line, "is too short for its record count");
+            }
+            const std::uint32_t stated = ValueAt(line, 4, 2 * countBytes);
+            if (stated != (dataRecords & ((1u << (8 * countBytes)) - 1))) {
+                throw EHexDamaged("Record count error", lineNumber,
+                                  "the S" + std::to_string(type) + " record counts " +
+                                      std::to_string(stated) + " data records, " +
+                                      std::to_string(dataRecords) + " were read");
+            }
+            continue;
         }
         // S0 is the header: a module name and comment, not memory contents.
         const std::size_t addressBytes = kSRecordAddressBytes[static_cast<std::size_t>(type)];
         if (addressBytes == 0) {
             continue;
         }
-        // "S" type count(2) address(2 * addressBytes) data checksum(2)
-        const std::size_t count = ByteAt(line, 2);
         if (count < addressBytes + 1) {
             Unusable(line, "is too short for its address");
         }
         const std::uint32_t address = ValueAt(line, 4, 2 * addressBytes);
         StoreBytes(image, address, line, 4 + 2 * addressBytes, count - addressBytes - 1);
+        ++dataRecords;
     }
 }
 
-void ReadExtendedTektronix(THexList& image, const TLineViews& lines) {
+void ReadExtendedTektronix(THexList& image, const TLineList& lines) {
+    std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
         const char type = line[3];
+        if (type != '6' && type != '8') {
+            continue;  // symbol records: names, not memory contents
+        }
+        CheckExtendedTektronix(line, lineNumber);
         if (type == '8') {
             return;
-        }
-        if (type != '6') {
-            continue;
         }
         // "%" length(2) type(1) checksum(2) N(1) address(N) data
         constexpr std::size_t kAddressLength = 6;
@@ -116,8 +215,10 @@ void ReadExtendedTektronix(THexList& image, const TLineViews& lines) {
     }
 }
 
-void ReadTektronix(THexList& image, const TLineViews& lines) {
+void ReadTektronix(THexList& image, const TLineList& lines) {
+    std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
@@ -126,19 +227,24 @@ void ReadTektronix(THexList& image, const TLineViews& lines) {
         if (count == 0) {
             return;
         }
+        CheckTektronixData(line, lineNumber, count);
         StoreBytes(image, ValueAt(line, 1, 4), line, 9, count);
     }
 }
 
-void ReadListing(THexList& image, const TLineViews& lines, bool words) {
+void ReadListing(THexList& image, const TLineList& lines, bool words) {
     for (std::string_view line : lines) {
         if (line.empty()) {
             continue;
         }
         if (words) {
-            // Each 16-bit word is shown high byte first.
+            // Each 16-bit word is shown high byte first. The last word of an image of odd size
+            // is written with a blank high byte beyond the image: that one is not stored.
             const std::uint32_t word = ValueAt(line, 0, 6);
-            image.SetValue(2 * word + 1, ByteAt(line, 7));
+            const std::uint8_t high = ByteAt(line, 7);
+            if (!(high == 0xFF && 2 * word + 1 == image.Size())) {
+                image.SetValue(2 * word + 1, high);
+            }
             image.SetValue(2 * word, ByteAt(line, 9));
         } else {
             image.SetValue(ValueAt(line, 0, 4), ByteAt(line, 5));
@@ -148,7 +254,7 @@ void ReadListing(THexList& image, const TLineViews& lines, bool words) {
 
 }  // namespace
 
-void ReadLines(THexList& image, const TLineViews& lines, int format) {
+void ReadLines(THexList& image, const TLineList& lines, int format) {
     switch (format) {
         case 1:
         case 2:

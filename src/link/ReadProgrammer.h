@@ -88,7 +88,7 @@ std::optional<std::uint8_t> ProgrammerTypeForIdentity(std::uint8_t manufacturer,
 std::int32_t ClockDivisorForSpeed(std::int32_t index);
 // Whether SetProgrammerTag may hand out this tag: not 0 and no byte 0xFA.
 bool IsUsableTag(std::uint16_t tag);
-// The settings file's integer text: decimal, or hexadecimal after a leading "$".
+// The settings file's integer text, by the one rule of every INI number (ParseIniInteger).
 std::optional<std::int64_t> ParseSettingsInteger(const std::string& text);
 
 // The slot that WriteUnitImage writes: the image (offset 0 = the slot's first byte), where it

@@ -88,16 +88,16 @@ bool AvrIsp::EchoAllowed() const {
 }
 
 std::uint8_t AvrIsp::Clock(std::uint8_t in) {
-    // The handshake's echo only comes when the chip is willing (see the faults). Every other
-    // instruction is carried out whenever reset is held, enabled or not: the update's recovery
-    // erases the chip straight after reconnecting, without a new handshake, and relies on it.
+    // The handshake's echo only comes when the chip is willing (see the faults). As on the
+    // chip, every other instruction is carried out (and answered) only once programming is
+    // enabled.
     std::uint8_t out = kSilent;
     if (position_ == 2 && frame_[0] == kIspEnable && frame_[1] == 0x53) {
         if (EchoAllowed()) {
             enabled_ = true;
             out = frame_[1];
         }
-    } else if (position_ == 3) {
+    } else if (position_ == 3 && enabled_) {
         out = Answer();
     } else if (enabled_) {
         out = shift_;
@@ -147,6 +147,9 @@ std::uint8_t AvrIsp::Answer() {
 }
 
 void AvrIsp::Execute() {
+    if (!enabled_) {
+        return;
+    }
     ControllerState& c = state_.controller;
     const std::uint32_t wordMask = static_cast<std::uint32_t>(pageBuffer_.size() / 2 - 1);
     switch (frame_[0]) {
@@ -303,7 +306,8 @@ void ProgrammerFirmware::Execute() {
                 replies_.push_back(flash[(start + i) % flash.size()]);
             }
             const bool secondHalf = (address & ((1u << kind.pageShift) - 1)) == kind.pageSize / 2;
-            const bool acknowledged = !(secondHalf && faults_.secondHalfReadAckMissing);
+            const bool acknowledged = !(secondHalf && faults_.secondHalfReadAckMissing) &&
+                                      faults_.readAckMissingPage != PageIndex(address);
             if (pageReads_++ < faults_.pageReadAckMissingAfter && acknowledged) {
                 Reply({kAck});
             }
@@ -355,8 +359,13 @@ void ProgrammerFirmware::WritePage() {
     for (std::size_t i = 6; i < command_.size() && !flash.empty(); ++i) {
         flash[base + (offset + i - 6) % kind.pageSize] = command_[i];
     }
+    const std::uint32_t page = PageIndex(address);
+    if (faults_.storeWrongPage == page && command_.size() > 6 && !flash.empty()) {
+        std::uint8_t& first = flash[base + offset % kind.pageSize];
+        first = static_cast<std::uint8_t>(~first);
+    }
     dirty_ = true;
-    const bool failed = writes_++ >= faults_.writeFailsAfter;
+    const bool failed = writes_++ >= faults_.writeFailsAfter || faults_.failWritePage == page;
     Reply({static_cast<std::uint8_t>(StatusRegister() | (failed ? kCompareFailed : 0)), kAck});
 }
 

@@ -58,7 +58,8 @@ constexpr std::uint8_t kSck = 0x01;
 constexpr std::uint8_t kSupplySense = 0x04;  // reads 1 when the programmer has no supply
 constexpr std::uint8_t kResetLines = 0x30;
 // High-byte pins.
-constexpr std::uint8_t kLinkLine = 0x08;  // low = link active
+constexpr std::uint8_t kSelectLine = 0x04;  // low = the controller's programming interface
+constexpr std::uint8_t kLinkLine = 0x08;    // low = link active
 
 std::vector<std::uint8_t> UserArea(const SimState& state) {
     const std::string text = std::string(state.eepromMarker ? "(C)Velto" : "FT2232C ") +
@@ -155,6 +156,7 @@ struct SimBridge::Engine {
     std::uint8_t ReadHigh() const { return static_cast<std::uint8_t>(highValue & highDirection); }
 
     bool LinkActive() const { return (highDirection & kLinkLine) && !(highValue & kLinkLine); }
+    bool Selected() const { return (highDirection & kSelectLine) && !(highValue & kSelectLine); }
 
     // One byte over SPI: the controller receives `mosi` and shifts out its answer meanwhile.
     std::uint8_t Spi(std::uint8_t mosi) {
@@ -165,7 +167,9 @@ struct SimBridge::Engine {
             return 0xFF;
         }
         if (inReset) {
-            return isp.Clock(mosi);
+            // Held in reset, the controller's programming interface listens only while the
+            // select line is low.
+            return Selected() ? isp.Clock(mosi) : 0xFF;
         }
         return LinkActive() ? firmware.Clock(mosi) : 0xFF;
     }
@@ -211,7 +215,9 @@ struct SimBridge::Engine {
                 divisor = static_cast<std::uint16_t>(command[1] | command[2] << 8);
                 break;
             default:
+                // The FT2232 answers an opcode it does not know with 0xFA and the opcode.
                 received.push_back(kBadCommand);
+                received.push_back(command[0]);
                 break;
         }
     }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,30 @@ struct SimFaults {
     bool versionNotAcknowledged = false;             // 'V' answered without its leading '*'
     bool statusNotAcknowledged = false;              // 'C' answered without its leading '*'
     bool secondHalfReadAckMissing = false;  // page reads from mid-page (type 2) end without '!'
+    std::optional<std::uint32_t> readAckMissingPage;  // reads of this DataFlash page lack '!'
+    std::optional<std::uint32_t> failWritePage;       // writes of this page report bit 6 (failed)
+    // This page is stored with its first written byte inverted, and acknowledged normally.
+    std::optional<std::uint32_t> storeWrongPage;
 };
+
+// Every fault by name, for the command line: its argument ("N", "A" or none), what it does,
+// how it is set from the argument's value and how it is shown when set.
+struct SimFaultKind {
+    std::string_view name;
+    std::string_view argument;  // "" for a fault without one
+    std::string_view help;
+    void (*set)(SimFaults&, std::uint64_t value);
+    // The argument of a fault that is set (0 for one without an argument); none when off.
+    std::optional<std::uint64_t> (*get)(const SimFaults&);
+};
+std::span<const SimFaultKind> SimFaultKinds();
+const SimFaultKind* FindSimFault(std::string_view name);
+
+// The faults kept in a state folder ("faults.ini"), so every command run against the folder
+// meets them until they are cleared. Throws std::runtime_error.
+SimFaults LoadSimFaults(const std::filesystem::path& dir);
+void SetSimFault(const std::filesystem::path& dir, const SimFaultKind& kind, std::uint64_t value);
+void ClearSimFaults(const std::filesystem::path& dir);
 
 // ---------------------------------------------------------------------------------------------
 // The simulated bridge: the FT2232 with its MPSSE engine, and behind its SPI lines the

@@ -159,7 +159,7 @@ void SaveSimState(const std::filesystem::path& dir, const SimState& state) {
 }
 
 std::unique_ptr<SimBridge> OpenPersistentSim(const std::filesystem::path& dir) {
-    auto bridge = std::make_unique<SimBridge>(LoadSimState(dir));
+    auto bridge = std::make_unique<SimBridge>(LoadSimState(dir), LoadSimFaults(dir));
     bridge->SetSaver([dir](const SimState& state) { SaveSimState(dir, state); });
     return bridge;
 }

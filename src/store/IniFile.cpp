@@ -71,7 +71,9 @@ std::string Folded(std::string_view name) {
     return folded;
 }
 
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
+}  // namespace
+
+std::optional<std::int64_t> ParseIniInteger(std::string_view text) {
     text = Trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -83,6 +85,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
         base = 16;
         text.remove_prefix(1);
     }
+    // One sign at most: the magnitude is unsigned, and from_chars takes no sign for those.
     if (text.empty()) {
         return std::nullopt;
     }
@@ -106,6 +109,8 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
     return static_cast<std::int64_t>(magnitude);
 }
 
+namespace {
+
 // The file's text as it stands, with an index of its sections and keys. A write is a splice
 // into that text, so every byte outside the one changed or added line stays as it was: blank
 // lines, comments, lines that are neither section nor entry, later duplicates and the file's
@@ -117,17 +122,21 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
 // of a key within its section, and the first occurrence of a section that appears twice (the
 // later one is kept in the file but neither read nor written). Entries before the first
 // section belong to none and are never read.
+//
+// Only what a read or a write needs is indexed (the first line of each key, and per section
+// the line after which a new key goes), as positions in the text: a file of blank lines or
+// comments costs no more than its text.
 class IniText {
   public:
     IniText() = default;
     explicit IniText(std::string text) : text_(std::move(text)) { Index(); }
 
     std::optional<std::string_view> Value(std::string_view section, std::string_view key) const {
-        const Line* line = FindKey(section, key);
-        if (line == nullptr) {
+        const Entry* entry = FindKey(section, key);
+        if (entry == nullptr) {
             return std::nullopt;
         }
-        return Trimmed(Content(*line).substr(line->valueOffset));
+        return Trimmed(Content(entry->line).substr(entry->valueOffset));
     }
 
     const std::string& Text() const { return text_; }
@@ -144,9 +153,9 @@ class IniText {
     std::vector<std::string> Keys(std::string_view sectionName) const {
         std::vector<std::string> names;
         if (const Section* section = FindSection(sectionName)) {
-            names.reserve(section->keyLines.size());
-            for (const std::size_t index : section->keyLines) {
-                names.emplace_back(lines_[index].name);
+            names.reserve(section->entries.size());
+            for (const Entry& entry : section->entries) {
+                names.emplace_back(Name(entry));
             }
         }
         return names;
@@ -158,63 +167,66 @@ class IniText {
     // into the next section), else the section added at the end of the file.
     std::string WithValue(std::string_view sectionName, std::string_view key,
                           std::string_view value) const {
-        const std::string entry = std::string(key) + "=" + std::string(value);
+        std::string entry;
+        entry.reserve(key.size() + 1 + value.size());
+        entry.append(key).append("=").append(value);
         const Section* section = FindSection(sectionName);
         if (section == nullptr) {
-            std::string result = text_;
-            if (!lines_.empty() && lines_.back().endLength == 0) {
-                result += LineEnd();
+            std::string added;
+            if (!text_.empty() && !endsWithLineEnd_) {
+                added.append(lineEnd_);
             }
-            result += "[" + std::string(sectionName) + "]" + LineEnd() + entry + LineEnd();
-            return result;
+            added.append("[").append(sectionName).append("]").append(lineEnd_);
+            added.append(entry).append(lineEnd_);
+            return Spliced(text_.size(), text_.size(), added);
         }
-        if (const Line* line = FindKey(*section, key)) {
-            std::string_view content = Content(*line);
-            std::size_t valueBegin = line->valueOffset;
+        if (const Entry* found = FindKey(*section, key)) {
+            std::string_view content = Content(found->line);
+            std::size_t valueBegin = found->valueOffset;
             const std::size_t blanks = content.find_first_not_of(kBlanks, valueBegin);
             valueBegin = blanks == std::string_view::npos ? content.size() : blanks;
-            return Spliced(line->begin + valueBegin, line->begin + content.size(), value);
+            return Spliced(found->line.begin + valueBegin, found->line.begin + content.size(),
+                           value);
         }
-        const Line& anchor = lines_[section->lastContentLine];
+        const LineSpan& anchor = section->lastContent;
         if (anchor.endLength == 0) {
             // The last line of a file without a final line end: the new line takes that place.
             const std::size_t end = anchor.begin + anchor.length;
-            return Spliced(end, end, LineEnd() + entry);
+            return Spliced(end, end, lineEnd_ + entry);
         }
         const std::size_t next = anchor.begin + anchor.length + anchor.endLength;
-        return Spliced(next, next, entry + LineEnd());
+        return Spliced(next, next, entry.append(lineEnd_));
     }
 
   private:
     enum class Kind { kBlankOrComment, kSection, kEntry, kOther };
 
-    struct Line {
+    struct LineSpan {
         std::size_t begin = 0;
         std::size_t length = 0;     // without the line end
         std::size_t endLength = 0;  // 0 for a last line without a line end
-        Kind kind = Kind::kOther;
-        std::string name;             // of a section or an entry, without blanks
-        std::size_t valueOffset = 0;  // entry: just after '='
+    };
+
+    struct Entry {
+        LineSpan line;
+        std::size_t nameBegin = 0;  // offsets within the line, without blanks
+        std::size_t nameLength = 0;
+        std::size_t valueOffset = 0;  // just after '='
     };
 
     struct Section {
         std::string name;
-        std::size_t lastContentLine = 0;  // the header or the section's last entry or other line
-        std::vector<std::size_t> keyLines;
-        std::unordered_map<std::string, std::size_t> keyByName;
+        LineSpan lastContent;  // the header or the section's last entry or other line
+        std::vector<Entry> entries;
+        std::unordered_map<std::string, std::size_t> entryByName;
     };
 
-    std::string_view Content(const Line& line) const {
+    std::string_view Content(const LineSpan& line) const {
         return std::string_view(text_).substr(line.begin, line.length);
     }
 
-    std::string LineEnd() const {
-        for (const Line& line : lines_) {
-            if (line.endLength != 0) {
-                return text_.substr(line.begin + line.length, line.endLength);
-            }
-        }
-        return "\n";
+    std::string_view Name(const Entry& entry) const {
+        return Content(entry.line).substr(entry.nameBegin, entry.nameLength);
     }
 
     std::string Spliced(std::size_t from, std::size_t to, std::string_view insert) const {
@@ -231,35 +243,42 @@ class IniText {
         return found == sectionByName_.end() ? nullptr : &sections_[found->second];
     }
 
-    const Line* FindKey(const Section& section, std::string_view key) const {
-        const auto found = section.keyByName.find(Folded(key));
-        return found == section.keyByName.end() ? nullptr : &lines_[found->second];
+    const Entry* FindKey(const Section& section, std::string_view key) const {
+        const auto found = section.entryByName.find(Folded(key));
+        return found == section.entryByName.end() ? nullptr : &section.entries[found->second];
     }
 
-    const Line* FindKey(std::string_view sectionName, std::string_view key) const {
+    const Entry* FindKey(std::string_view sectionName, std::string_view key) const {
         const Section* section = FindSection(sectionName);
         return section == nullptr ? nullptr : FindKey(*section, key);
     }
 
-    static Line Classified(std::string_view content, std::size_t begin, std::size_t skip) {
-        Line line;
-        line.begin = begin;
-        line.length = content.size();
+    // What the line is; for a section its name, for an entry where its name and value lie.
+    static Kind Classify(std::string_view content, std::size_t skip, std::string_view& name,
+                         Entry& entry) {
         const std::string_view text = Trimmed(content.substr(skip));
         if (text.empty() || text.front() == ';' || text.front() == '#') {
-            line.kind = Kind::kBlankOrComment;
-        } else if (const std::size_t close = text.find(']');
-                   text.front() == '[' && close != std::string_view::npos) {
-            line.kind = Kind::kSection;
-            line.name = Trimmed(text.substr(1, close - 1));
-        } else if (const std::size_t equals = content.find('=', skip);
-                   equals != std::string_view::npos &&
-                   !Trimmed(content.substr(skip, equals - skip)).empty()) {
-            line.kind = Kind::kEntry;
-            line.name = Trimmed(content.substr(skip, equals - skip));
-            line.valueOffset = equals + 1;
+            return Kind::kBlankOrComment;
         }
-        return line;
+        if (const std::size_t close = text.find(']');
+            text.front() == '[' && close != std::string_view::npos) {
+            name = Trimmed(text.substr(1, close - 1));
+            return Kind::kSection;
+        }
+        const std::size_t equals = content.find('=', skip);
+        if (equals == std::string_view::npos) {
+            return Kind::kOther;
+        }
+        const std::string_view raw = content.substr(skip, equals - skip);
+        const std::size_t first = raw.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos) {
+            return Kind::kOther;
+        }
+        name = Trimmed(raw);
+        entry.nameBegin = skip + first;
+        entry.nameLength = name.size();
+        entry.valueOffset = equals + 1;
+        return Kind::kEntry;
     }
 
     void Index() {
@@ -268,27 +287,33 @@ class IniText {
         constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
         std::size_t current = kNoSection;
         std::size_t begin = 0;
+        bool lineEndKnown = false;
         while (begin < text_.size()) {
             std::size_t end = text_.find_first_of("\r\n", begin);
-            std::size_t endLength = 0;
+            LineSpan line{begin, 0, 0};
             if (end == std::string::npos) {
                 end = text_.size();
             } else {
-                endLength = text_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+                line.endLength = text_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+                if (!lineEndKnown) {
+                    lineEnd_ = text_.substr(end, line.endLength);
+                    lineEndKnown = true;
+                }
             }
-            const std::string_view content = std::string_view(text_).substr(begin, end - begin);
+            line.length = end - begin;
+            endsWithLineEnd_ = line.endLength != 0;
+            const std::string_view content = Content(line);
             const std::size_t skip =
                 begin == 0 && content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-            Line line = Classified(content, begin, skip);
-            line.endLength = endLength;
-            const std::size_t index = lines_.size();
-            switch (line.kind) {
+            std::string_view name;
+            Entry entry{line, 0, 0, 0};
+            switch (Classify(content, skip, name, entry)) {
                 case Kind::kSection: {
                     const auto [found, added] =
-                        sectionByName_.emplace(Folded(line.name), sections_.size());
+                        sectionByName_.emplace(Folded(name), sections_.size());
                     current = kNoSection;
                     if (added) {
-                        sections_.push_back({line.name, index, {}, {}});
+                        sections_.push_back({std::string(name), line, {}, {}});
                         current = found->second;
                     }
                     break;
@@ -296,27 +321,28 @@ class IniText {
                 case Kind::kEntry:
                     if (current != kNoSection) {
                         Section& section = sections_[current];
-                        section.lastContentLine = index;
-                        if (section.keyByName.emplace(Folded(line.name), index).second) {
-                            section.keyLines.push_back(index);
+                        section.lastContent = line;
+                        if (section.entryByName.emplace(Folded(name), section.entries.size())
+                                .second) {
+                            section.entries.push_back(entry);
                         }
                     }
                     break;
                 case Kind::kOther:
                     if (current != kNoSection) {
-                        sections_[current].lastContentLine = index;
+                        sections_[current].lastContent = line;
                     }
                     break;
                 case Kind::kBlankOrComment:
                     break;
             }
-            lines_.push_back(std::move(line));
-            begin = end + endLength;
+            begin = end + line.endLength;
         }
     }
 
     std::string text_;
-    std::vector<Line> lines_;
+    std::string lineEnd_ = "\n";  // the file's first line end, used for added lines
+    bool endsWithLineEnd_ = true;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> sectionByName_;
 };
@@ -334,6 +360,9 @@ void CheckWritable(const std::filesystem::path& path, std::string_view section,
     };
     if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
         refuse("a line end in the section, key or value");
+    }
+    if (Trimmed(value) != value) {
+        refuse("a value with leading or trailing blanks, which would read back without them");
     }
     if (section.find(']') != std::string_view::npos || Trimmed(section) != section) {
         refuse("a section name with ']' or surrounding blanks");
@@ -420,7 +449,7 @@ std::int64_t IniFile::ReadInteger(const std::string& section, const std::string&
     if (!value) {
         return defaultValue;
     }
-    return ParseInteger(*value).value_or(defaultValue);
+    return ParseIniInteger(*value).value_or(defaultValue);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -16,7 +18,13 @@ namespace velto {
 // section, or adds the section at the end of the file: every other byte, comments and line ends
 // included, stays as it was. A missing file is created by the first write. Writes that cannot be
 // saved throw std::runtime_error; a section, key or value that would not read back as written
-// (a line end, an empty key, '=' in a key, ']' in a section) throws std::invalid_argument.
+// (a line end, an empty key, '=' in a key, ']' in a section, blanks around a value) throws
+// std::invalid_argument. The one rule for every integer of an INI file: blanks around it are
+// ignored, then at most one sign, then decimal digits or "$" and hexadecimal digits, within 64
+// bits. Anything else
+// ("--193", "$", "12x") is no number.
+std::optional<std::int64_t> ParseIniInteger(std::string_view text);
+
 class IniFile {
   public:
     explicit IniFile(std::filesystem::path path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "CliTestSupport.h"
@@ -129,8 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"BeyondSize",
                                   ":01001000559A\n:00000001FF\n",
                                   {"--size", "16"},
-                                  "does not fit the image of 16 bytes"}),
+                                  "does not fit the image of 16 bytes"},
+                      FailureCase{"DamagedChecksum",
+                                  ":0100000055AA\n:0400000080EF00F09E\n:00000001FF\n",
+                                  {},
+                                  ", line 2: expected 9D, found 9E"},
+                      FailureCase{"SRecordCountMismatch",
+                                  "S10500101122B7\nS5030002FA\nS9030000FC\n",
+                                  {},
+                                  ", line 2: the S5 record counts 2 data records, 1 were read"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(HexCommands, DamagedRecordIsOneLineNamingFileLineAndBothChecksums) {
+    WriteTextFile(dir_ / "bad.hex", ":0400000080EF00F09E\n");
+    const Result r = Run({"info", P("bad.hex"), "--size", "16"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "velto hex info: Checksum error in " + P("bad.hex") +
+                         ", line 1: expected 9D, found 9E\n");
+}
 
 TEST_F(HexCommands, FileWithAHundredMegabyteLineIsNotRecognised) {
     {
@@ -176,7 +193,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"info", "a", "--size", "-5"}, Args{"info", "a", "--size", "0x"},
                       Args{"info", "a", "--size", "99999999999999999999"},
                       Args{"info", "a", "--size", "0x10000001"}, Args{"convert", "a"},
-                      Args{"convert", "a", "b", "--to", "elf"}, Args{"convert", "a", "b", "--to"}));
+                      Args{"convert", "a", "b", "--to", "elf"}, Args{"convert", "a", "b", "--to"}),
+    // The words, joined by '_' with what is not a letter or digit left out ("-5" gives "Minus5").
+    [](const ::testing::TestParamInfo<Args>& param) {
+        std::string name = param.param.empty() ? "NoWords" : "";
+        for (const std::string& word : param.param) {
+            if (!name.empty()) {
+                name += '_';
+            }
+            if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
+                name += "Minus";
+            }
+            for (const char c : word) {
+                if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+                    name += c;
+                }
+            }
+        }
+        return name;
+    });
 
 TEST_F(HexCommands, HelpDescribesEveryCommandAndOption) {
     const Result group = Run({"--help"});

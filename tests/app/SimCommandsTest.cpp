@@ -37,6 +37,61 @@ class SimCommands : public ::testing::Test {
     TempDir dir_;
 };
 
+// Every fault of the table can be set from the command line, is shown, reaches the bridge
+// that later commands open, and stays until --clear.
+TEST_F(SimCommands, EveryFaultIsSetShownKeptAndCleared) {
+    ASSERT_EQ(Run({"init", "--type", "2", "--dir", State()}).status, kExitOk);
+    const Result help = Run({"fault", "--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    for (const sim::SimFaultKind& kind : sim::SimFaultKinds()) {
+        EXPECT_NE(help.out.find(std::string(kind.help)), std::string::npos) << kind.name;
+        Args args{"fault", std::string(kind.name)};
+        if (!kind.argument.empty()) {
+            args.push_back("0x10");
+        }
+        args.insert(args.end(), {"--dir", State()});
+        const Result set = Run(args);
+        ASSERT_EQ(set.status, kExitOk) << kind.name << ": " << set.err;
+        const sim::SimFaults faults = sim::LoadSimFaults(State());
+        EXPECT_EQ(kind.get(faults), kind.argument.empty() ? 0u : 16u) << kind.name;
+        const std::string expected = std::string(kind.name) + (kind.argument.empty() ? "" : " 16");
+        EXPECT_NE(Run({"show", "--dir", State()}).out.find(expected), std::string::npos)
+            << kind.name;
+    }
+    // A later command's bridge meets them.
+    EXPECT_EQ(sim::OpenPersistentSim(State())->Faults().failWritePage, 16u);
+
+    ASSERT_EQ(Run({"fault", "--clear", "--dir", State()}).status, kExitOk);
+    EXPECT_NE(Run({"show", "--dir", State()}).out.find("Faults:            none\n"),
+              std::string::npos);
+    EXPECT_FALSE(sim::OpenPersistentSim(State())->Faults().failWritePage.has_value());
+}
+
+TEST_F(SimCommands, FaultUsageErrors) {
+    ASSERT_EQ(Run({"init", "--dir", State()}).status, kExitOk);
+    struct Case {
+        Args args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"fault"}, "name a fault, or --clear"},
+        {{"fault", "bogus"}, "unknown fault 'bogus'"},
+        {{"fault", "fail-write-page"}, "usage: velto sim fault fail-write-page N"},
+        {{"fault", "fail-write-page", "x"}, "usage: velto sim fault fail-write-page N"},
+        {{"fault", "no-supply-voltage", "1"}, "usage: velto sim fault no-supply-voltage"},
+        {{"fault", "--clear", "no-isp-echo"}, "--clear clears every fault and takes no name"},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        args.insert(args.end(), {"--dir", State()});
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, kExitUsage) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Run({"fault", "no-isp-echo", "--dir", (dir_ / "none").string()}).status,
+              kExitFailure);
+}
+
 TEST_F(SimCommands, InitMatchesTheVersionTheSettingsFileExpectsForTheType) {
     WriteTextFile(dir_ / "progsetting.ini", "[AppSetting]\r\nSVERZRM=$C4\r\nSVERZRMSUPER=$85\r\n");
     struct Case {

@@ -354,6 +354,14 @@ TEST(LoadButtonClick, RefusesFilesThatDoNotFitWithoutTouchingTheProgrammer) {
     const std::filesystem::path big = MakeUnitFile(f.File("type3.prg"), 3, 9);
     const std::filesystem::path junk = f.File("junk.prg");
     WriteTextFile(junk, "hello\r\n");
+    const std::filesystem::path empty = f.File("empty.prg");
+    WriteTextFile(empty, "");
+    const std::filesystem::path lineEnds = f.File("line-ends.prg");
+    WriteTextFile(lineEnds, "\r\n\r\n\n\r");
+    const std::filesystem::path endOnly = f.File("end-only.prg");
+    WriteTextFile(endOnly, ":00000001FF\r\n");
+    const std::filesystem::path damaged = f.File("damaged.prg");
+    WriteTextFile(damaged, ":0100000055AB\r\n:00000001FF\r\n");
     const std::filesystem::path missing = f.File("missing.prg");
     std::string missingText;
     try {
@@ -373,6 +381,10 @@ TEST(LoadButtonClick, RefusesFilesThatDoNotFitWithoutTouchingTheProgrammer) {
     const Case cases[] = {
         {big, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
         {junk, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {empty, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {lineEnds, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {endOnly, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
+        {damaged, MsgKind::Warning, "File Format Warning", "Error in Programmer file\rQuitting"},
         {missing, MsgKind::Error, "", missingText + "\r\rClosing... "},
     };
     for (const Case& c : cases) {

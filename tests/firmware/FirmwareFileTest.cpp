@@ -207,14 +207,31 @@ TEST_F(FirmwareForController, BuildsTheImageOfTheControllersFlashSize) {
     EXPECT_EQ(firmware.image.GetValue(8191), 0xFF);
 }
 
-TEST_F(FirmwareForController, RecordBeyondTheFlashEndsTheReadingAndKeepsWhatCameBefore) {
-    // 0x0000: 01 02, then a record at 0x2000 (beyond 8 KiB), then one at 0x0010 never read.
-    Firmware("FirmWare/zrmpicusb.upd", 192,
-             ":020000000102FB\r\n:02200000AABB79\r\n:02001000CCDD45\r\n:00000001FF\r\n");
-    const TFirmwareImage firmware = Load("1E9306");
-    EXPECT_EQ(firmware.image.GetValue(0), 0x01);
-    EXPECT_EQ(firmware.image.GetValue(1), 0x02);
-    EXPECT_EQ(firmware.image.GetValue(0x10), 0xFF);
+// Nothing reaches the controller's erase that could not be programmed whole.
+TEST_F(FirmwareForController, RecordsThatCannotBeProgrammedAreRefused) {
+    struct Case {
+        const char* name;
+        const char* hex;
+        std::string message;
+    };
+    const std::filesystem::path file = dir_ / "FirmWare/zrmpicusb.upd";
+    const Case cases[] = {
+        {"beyond the 8 KiB flash", ":020000000102FB\r\n:02200000AABB79\r\n:00000001FF\r\n",
+         FirmwareTooLargeMessage(file, 8192)},
+        {"64 bytes at 0x3000", ":020000000102FB\r\n:023000000102CB\r\n:00000001FF\r\n",
+         FirmwareTooLargeMessage(file, 8192)},
+        {"not hex", "Hello, world\r\n", FirmwareNoRecordsMessage(file)},
+        {"only the end record", ":00000001FF\r\n", FirmwareNoRecordsMessage(file)},
+        {"a damaged checksum", ":020000000102FC\r\n:00000001FF\r\n",
+         FirmwareCorruptedMessage(file)},
+    };
+    for (const Case& c : cases) {
+        Firmware("FirmWare/zrmpicusb.upd", 192, c.hex);
+        EXPECT_EQ(MessageOf([&] { Load("1E9306"); }), c.message) << c.name;
+    }
+    EXPECT_EQ(FirmwareTooLargeMessage(file, 8192),
+              "Firmware file does not fit the controller's 8192 bytes of flash\r" + file.string() +
+                  "\rClosing...");
 }
 
 TEST_F(FirmwareForController, FailuresComeWithTheUsersTexts) {

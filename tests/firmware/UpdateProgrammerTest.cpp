@@ -1,6 +1,7 @@
 // The firmware update over the controller's serial programming interface, run through the
 // progress window's execute against the simulated programmer on the virtual clock.
 #include "firmware/updateProgrammer.h"
+#include "image/ISPDefs.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,11 @@ TEST_P(FirmwareUpdateFuses, WrongFusesAreWrittenThenTheControllerIsResetIntoProg
 
 INSTANTIATE_TEST_SUITE_P(Fuses, FirmwareUpdateFuses,
                          ::testing::Values(FuseCase{0xEF, 0xD9, false}, FuseCase{0xE1, 0xD9, true},
-                                           FuseCase{0xEF, 0xD0, true}));
+                                           FuseCase{0xEF, 0xD0, true}),
+                         [](const ::testing::TestParamInfo<FuseCase>& param) {
+                             return "Low" + ISPDefs::HexText(param.param.low, 2) + "High" +
+                                    ISPDefs::HexText(param.param.high, 2);
+                         });
 
 TEST_F(FirmwareUpdate, SignatureReadWhileTheControllerRanIsReadAgainAfterAFreshIspEntry) {
     sim::SimFaults faults;
@@ -341,6 +346,23 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      [](const std::filesystem::path&) {
                          return std::string("Firmware File version is incorrect\rClosing...");
+                     }},
+        EarlyFailure{"RecordsBeyondTheFlash", nullptr,
+                     [](const std::filesystem::path& file) {
+                         WriteTextFile(
+                             file, firmware::PackFirmware(":020000000102FB\r\n:023000000102CB\r\n"
+                                                          ":00000001FF\r\n",
+                                                          0xC1));
+                     },
+                     [](const std::filesystem::path& file) {
+                         return firmware::FirmwareTooLargeMessage(file, 8192);
+                     }},
+        EarlyFailure{"DecryptedTextIsNoHex", nullptr,
+                     [](const std::filesystem::path& file) {
+                         WriteTextFile(file, firmware::PackFirmware("Hello, world\r\n", 0xC1));
+                     },
+                     [](const std::filesystem::path& file) {
+                         return firmware::FirmwareNoRecordsMessage(file);
                      }},
         EarlyFailure{"MissingFile", nullptr,
                      [](const std::filesystem::path& file) { std::filesystem::remove(file); },

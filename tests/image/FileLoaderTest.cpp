@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"SRecords24ByEndOnly", {"S10500101122B7", "S804000000FB"}, 5},
         DetectCase{"SRecords32", {"S10500101122B7", "S3060100000044B4", "S70500000000FA"}, 6},
         DetectCase{
-            "SRecordCountRecordFailsTheFile", {"S10500101122B7", "S5030001FB", "S9030000FC"}, 0},
+            "SRecordCountRecordIsPartOfTheFile", {"S10500101122B7", "S5030001FB", "S9030000FC"}, 4},
+        DetectCase{"SRecordS4FailsTheFile", {"S10500101122B7", "S4030001FB", "S9030000FC"}, 0},
         DetectCase{"SRecordWrongCount", {"S10600101122B7", "S9030000FC"}, 0},
         DetectCase{"ExtendedTektronix", {"%0D62350001055", "%0E81E800000000"}, 7},
         DetectCase{"ExtendedTektronixSkipsSymbols",
@@ -136,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0x10, 0x55}}},
         ReadCase{"ExtendedTektronixFourDigitAddress", {"%0C6454FFF011"}, {{0xFFF0, 0x11}}},
         ReadCase{"Tektronix", {"/00100102550A", "/00000000"}, {{0x10, 0x55}}},
+        ReadCase{"SRecordCountsStoreNothing",
+                 {"S10500101122B7", "S5030001FB", "S10500201122A7", "S604000002F9", "S9030000FC"},
+                 {{0x10, 0x11}, {0x11, 0x22}, {0x20, 0x11}, {0x21, 0x22}}},
         ReadCase{"WordListingHighByteFirst", {"000010:1234"}, {{0x21, 0x12}, {0x20, 0x34}}},
         ReadCase{"ByteListing", {"0020:34", "", "0021:12"}, {{0x20, 0x34}, {0x21, 0x12}}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -409,20 +415,109 @@ TEST_P(RoundTrip, ReadsBackTheImageWritten) {
     EXPECT_EQ((detected - 1) / 3, (format - 1) / 3) << detected;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip, ::testing::Range(1, 11),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             std::string name;
+                             for (const char c : HexFormatName(param.param)) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
 
-TEST(RoundTrip, WordListingOfAnOddImageNeedsOneMoreByte) {
-    // The last word's high byte lies beyond the image; it is written blank.
+TEST(RoundTrip, WordListingOfAnOddImageReadsBackAtTheSameSize) {
+    // The last word's high byte lies beyond the image; it is written blank and not stored.
     THexList image(0x101);
     image.SetValue(0x100, 0x12);
     const Lines lines = TFileLoader::SaveToLines(image, 9);
     EXPECT_EQ(lines, Lines{"000080:FF12"});
     THexList same(0x101);
-    EXPECT_EQ(TFileLoader::LoadFromLines(same, lines, 0), -1);
+    EXPECT_EQ(TFileLoader::LoadFromLines(same, lines, 0), 0);
+    EXPECT_EQ(same.GetValue(0x100), 0x12);
+    // A high byte beyond the image that is not blank is a record beyond it.
+    EXPECT_EQ(TFileLoader::LoadFromLines(same, {"000080:0012"}, 0), -1);
     THexList larger(0x102);
     EXPECT_EQ(TFileLoader::LoadFromLines(larger, lines, 0), 0);
     EXPECT_EQ(larger.GetValue(0x100), 0x12);
     EXPECT_EQ(larger.GetValue(0x101), 0xFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged records: every family that carries checksums has them checked, and the file is
+// refused with the line and both checksums.
+
+struct DamagedCase {
+    const char* name;
+    Lines lines;
+    std::string message;
+};
+
+class Damaged : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(Damaged, IsRefusedNamingTheLineAndTheChecksums) {
+    THexList image(0x20000);
+    try {
+        LoadHexLines(image, GetParam().lines);
+        ADD_FAILURE() << "loaded";
+    } catch (const EHexDamaged& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+    EXPECT_EQ(TFileLoader::LoadFromLines(image, GetParam().lines, 0), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Damaged,
+    ::testing::Values(
+        DamagedCase{"IntelData",
+                    {":0400000080EF00F09E"},
+                    "Checksum error in line 1: expected 9D, found 9E"},
+        DamagedCase{"IntelBaseRecordAfterAnEmptyLine",
+                    {":0100000055AA", "", ":020000040001F8"},
+                    "Checksum error in line 3: expected F9, found F8"},
+        DamagedCase{"IntelEndRecord",
+                    {":0100000055AA", ":00000001FE"},
+                    "Checksum error in line 2: expected FF, found FE"},
+        DamagedCase{"SRecordData",
+                    {"S10500101122B8", "S9030000FC"},
+                    "Checksum error in line 1: expected B7, found B8"},
+        DamagedCase{"SRecordEnd",
+                    {"S10500101122B7", "S9030000FD"},
+                    "Checksum error in line 2: expected FC, found FD"},
+        DamagedCase{"SRecordCountTooHigh",
+                    {"S10500101122B7", "S5030002FA", "S9030000FC"},
+                    "Record count error in line 2: the S5 record counts 2 data records, 1 were "
+                    "read"},
+        DamagedCase{"SRecordCountDamaged",
+                    {"S10500101122B7", "S5030001FC", "S9030000FC"},
+                    "Checksum error in line 2: expected FB, found FC"},
+        DamagedCase{"SRecord24BitCountTooLow",
+                    {"S10500101122B7", "S10500201122A7", "S604000001FA", "S9030000FC"},
+                    "Record count error in line 3: the S6 record counts 1 data records, 2 were "
+                    "read"},
+        DamagedCase{"ExtendedTektronixData",
+                    {"%0D62450001055", "%0E81E800000000"},
+                    "Checksum error in line 1: expected 23, found 24"},
+        DamagedCase{"ExtendedTektronixEnd",
+                    {"%0D62350001055", "%0E81F800000000"},
+                    "Checksum error in line 2: expected 1E, found 1F"},
+        DamagedCase{"TektronixData",
+                    {"/00100102550B", "/00000000"},
+                    "Checksum error in line 1: expected 0A, found 0B"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Damaged, FileMessageNamesTheFile) {
+    TempDir dir;
+    WriteTextFile(dir / "bad.s19", "S00600004844521B\nS10500101122B8\n");
+    THexList image(0x100);
+    try {
+        LoadHexFile(dir / "bad.s19", image);
+        ADD_FAILURE() << "loaded";
+    } catch (const EHexDamaged& e) {
+        EXPECT_EQ(std::string(e.what()), "Checksum error in " + (dir / "bad.s19").string() +
+                                             ", line 2: expected B7, found B8");
+        EXPECT_EQ(e.Line(), 2u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastUsed,
                                            LastUsedCase{0x100, 0, 0x55, 0x0F},
                                            LastUsedCase{0x100, 0x20, 0xFF, -1},
                                            // beyond size - 1 when the size is not a multiple of 16
-                                           LastUsedCase{0x12, 0x11, 0x01, 0x1F}));
+                                           LastUsedCase{0x12, 0x11, 0x01, 0x1F}),
+                         [](const ::testing::TestParamInfo<LastUsedCase>& param) {
+                             const LastUsedCase& c = param.param;
+                             return "Size" + ISPDefs::HexText(c.size, 1) + "Byte" +
+                                    ISPDefs::HexText(c.value, 2) + "At" +
+                                    ISPDefs::HexText(c.address, 1);
+                         });
 
 TEST(THexList, OutOfRangeMessagesNameTheAddress) {
     THexList image(0x10);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "image/ISPDefs.h"
+#include "store/IniFile.h"
 
 namespace velto::linktest {
 namespace {
@@ -61,7 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{2, 0, 2097152, 262144, 512, 8, "Velto USB Handheld Programmer v5.0.0", false},
         TypeCase{3, 0, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0", false},
         TypeCase{3, 0x38, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0",
-                 false}));
+                 false}),
+    [](const ::testing::TestParamInfo<TypeCase>& param) {
+        std::string name = "Type" + std::to_string(param.param.type);
+        if (param.param.device != 0) {
+            name += "Device" + ISPDefs::HexText(param.param.device, 2);
+        }
+        return name;
+    });
 
 TEST_F(LinkFixture, IdentificationWaitsAsTheProtocolSays) {
     Make(0, 0xC1);
@@ -439,6 +448,17 @@ TEST(SettingsInteger, DecimalAndDollarHex) {
     EXPECT_EQ(ParseSettingsInteger("C1"), std::nullopt);
     EXPECT_EQ(ParseSettingsInteger("$"), std::nullopt);
     EXPECT_EQ(ParseSettingsInteger(""), std::nullopt);
+}
+
+// The settings' integers follow the INI file's one rule, also where a second sign once slipped
+// through (and "--9223372036854775808" was negated out of range).
+TEST(SettingsInteger, AgreesWithTheIniFileOnEveryText) {
+    for (const char* text : {"--193", "-$-8000000000000000", "--9223372036854775808", "+-1",
+                             "-9223372036854775808", "$FF", "-$10", " 7 ", "7 7", "$"}) {
+        EXPECT_EQ(ParseSettingsInteger(text), ParseIniInteger(text)) << "text '" << text << "'";
+    }
+    EXPECT_EQ(ParseSettingsInteger("--193"), std::nullopt);
+    EXPECT_EQ(ParseSettingsInteger("-$-8000000000000000"), std::nullopt);
 }
 
 TEST_F(LinkFixture, ReidentifyingClosesTheOpenLinkFirst) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "image/ISPDefs.h"
 
 namespace velto::linktest {
 namespace {
@@ -275,7 +276,10 @@ TEST_P(UnitImageEnd, ReadsTheStatusOnceMoreBeforeDisconnecting) {
     EXPECT_EQ(writes[pageEnd.size() + 1], "Write 1 -> 0 put=1: 83");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, UnitImageEnd, ::testing::Values(0, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Types, UnitImageEnd, ::testing::Values(0, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "Type" + std::to_string(param.param);
+                         });
 
 struct HalfBlankCase {
     const char* name;
@@ -351,11 +355,14 @@ TEST_P(VersionCheck, WriteUnitImageChecksTheVersionOrTheAcknowledgement) {
     EXPECT_FALSE(prog_->Connected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
-                         ::testing::Values(VersionCase{true, 0x02, true},
-                                           VersionCase{true, '!', true},
-                                           VersionCase{false, '!', true},
-                                           VersionCase{false, 0x02, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionCheck,
+    ::testing::Values(VersionCase{true, 0x02, true}, VersionCase{true, '!', true},
+                      VersionCase{false, '!', true}, VersionCase{false, 0x02, false}),
+    [](const ::testing::TestParamInfo<VersionCase>& param) {
+        return std::string(param.param.expectedVersion ? "ExpectedVersion" : "OtherVersion") +
+               "Reply" + ISPDefs::HexText(param.param.third, 2);
+    });
 
 TEST_F(PageAccess, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
     Identified(3);

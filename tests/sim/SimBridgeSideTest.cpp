@@ -69,9 +69,13 @@ TEST_P(SimBridgeEeprom, UserAreaCarriesMarkerAndVoltageSenseFlag) {
 INSTANTIATE_TEST_SUITE_P(Flags, SimBridgeEeprom,
                          ::testing::Values(EepromCase{true, true, "(C)Velto1"},
                                            EepromCase{true, false, "(C)Velto0"},
-                                           EepromCase{false, true, "FT2232C 1"}));
+                                           EepromCase{false, true, "FT2232C 1"}),
+                         [](const ::testing::TestParamInfo<EepromCase>& param) {
+                             return std::string(param.param.marker ? "Marker" : "NoMarker") +
+                                    (param.param.voltageSense ? "VoltageSense" : "NoVoltageSense");
+                         });
 
-TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFA) {
+TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFAAndTheOpcode) {
     SimBridge bridge(MakeState(0, 0xC1));
     Wire wire(bridge);
     wire.Connect();
@@ -81,7 +85,7 @@ TEST(SimBridgeMpsse, SetUpIsRecordedAndUnknownCommandsAnswerFA) {
     EXPECT_EQ(bridge.HighPinValue(), 0x01);
     EXPECT_EQ(bridge.HighPinDirection(), 0x0F);
     wire.Send({0x87, 0x83});
-    EXPECT_EQ(wire.Take(4), (Bytes{0xFA, 0x01}));
+    EXPECT_EQ(wire.Take(4), (Bytes{0xFA, 0x87, 0x01}));
 }
 
 TEST(SimBridgeMpsse, ACommandSplitOverTwoWritesRunsWhenComplete) {

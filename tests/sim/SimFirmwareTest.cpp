@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, SimFirmwareTypes,
                          ::testing::Values(TypeCase{0, 0x1F, 0x23, 264, 9},
                                            TypeCase{1, 0xFF, 0xFF, 264, 9},
                                            TypeCase{2, 0x1F, 0x26, 512, 9},
-                                           TypeCase{3, 0x1F, 0x28, 1024, 10}));
+                                           TypeCase{3, 0x1F, 0x28, 1024, 10}),
+                         [](const ::testing::TestParamInfo<TypeCase>& param) {
+                             return "Type" + std::to_string(param.param.type);
+                         });
 
 TEST(SimFirmware, VersionStatusAndTag) {
     SimState state = MakeState(2, 0x42);
@@ -251,6 +254,36 @@ TEST(SimFirmwareFaults, HalfPageWriteReportsBit6) {
     const Bytes half(256, 0x11);
     EXPECT_EQ(WritePage(wire, 0, half, half)[0] & 0x40, 0);
     EXPECT_EQ(WritePage(wire, 1 << 9, half, half)[0] & 0x40, 0x40);
+}
+
+// Page faults by page number (type 0: 264-byte pages, page P at address P << 9).
+TEST(SimFirmwareFaults, PageFaultsHitOnlyTheirPage) {
+    struct Case {
+        const char* name;
+        void (*set)(SimFaults&);
+        bool reportsFailure;
+        bool storesWrong;
+    };
+    const Case cases[] = {
+        {"fail-write-page", [](SimFaults& f) { f.failWritePage = 2; }, true, false},
+        {"store-wrong-page", [](SimFaults& f) { f.storeWrongPage = 2; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SimFaults faults;
+        c.set(faults);
+        SimBridge bridge(MakeState(0, 0xC1), faults);
+        Wire wire(bridge);
+        wire.StartFirmware();
+        const Bytes data(264, 0x5A);
+        for (std::uint32_t page = 1; page <= 3; ++page) {
+            const bool hit = page == 2;
+            EXPECT_EQ((WritePage(wire, page << 9, data)[0] & 0x40) != 0, hit && c.reportsFailure)
+                << c.name << " page " << page;
+            const std::uint8_t first = bridge.State().dataFlash[page * 264];
+            EXPECT_EQ(first, hit && c.storesWrong ? 0xA5 : 0x5A) << c.name << " page " << page;
+            EXPECT_EQ(bridge.State().dataFlash[page * 264 + 1], 0x5A) << c.name;
+        }
+    }
 }
 
 TEST(SimFirmwareFaults, NoFirmwareMeansNoAnswer) {

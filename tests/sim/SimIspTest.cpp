@@ -153,19 +153,44 @@ TEST(SimIsp, AnUpdatedImageStartsWithTheVersionOfItsMarker) {
     EXPECT_EQ(wire.Receive(), 0x99);
 }
 
-TEST(SimIsp, ChipEraseRightAfterReconnectingErasesWithoutANewHandshake) {
+// As on the chip: nothing but the handshake is carried out or answered until programming
+// is enabled, and each new reset asks for the handshake again.
+TEST(SimIsp, InstructionsBeforeProgrammingEnableAreIgnored) {
     SimBridge bridge(MakeState(0, 0xC1));
+    const std::vector<std::uint8_t> firmware = bridge.State().controller.flash;
     Wire wire(bridge);
     wire.Connect();
     wire.ProgrammingEnable();
     bridge.Close();
     wire.Connect();  // reset held again, no handshake
+    EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x00, 0xFF}).at(3), 0xFF);
+    wire.Transfer({0xAC, 0x80, 0xFF, 0xFF});
+    wire.Transfer({0xAC, 0xA0, 0xFF, 0x00});
+    bridge.Close();
+    EXPECT_EQ(bridge.State().controller.flash, firmware);
+    EXPECT_EQ(bridge.State().controller.lowFuse, 0xEF);
+    EXPECT_EQ(bridge.State().firmwareVersion, 0xC1);
+
+    wire.Connect();
+    EXPECT_EQ(wire.ProgrammingEnable().at(2), 0x53);
+    EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x00, 0xFF}).at(3), 0x1E);
     wire.Transfer({0xAC, 0x80, 0xFF, 0xFF});
     bridge.Close();
-    EXPECT_TRUE(std::all_of(bridge.State().controller.flash.begin(),
-                            bridge.State().controller.flash.end(),
-                            [](std::uint8_t b) { return b == 0xFF; }));
     EXPECT_FALSE(bridge.State().firmwareVersion.has_value());
+}
+
+// Held in reset, the controller listens only while the select line (high-byte bit 2) is low.
+TEST(SimIsp, ProgrammingInterfaceAnswersOnlyWhileSelected) {
+    SimBridge bridge(MakeState(0, 0xC1));
+    Wire wire(bridge);
+    wire.Connect();  // select line low
+    EXPECT_EQ(wire.ProgrammingEnable().at(2), 0x53);
+    wire.Send({0x82, 0x05, 0x0F});  // deselected
+    EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x00, 0xFF}), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    wire.Transfer({0xAC, 0x80, 0xFF, 0xFF});
+    EXPECT_EQ(bridge.State().firmwareVersion, 0xC1);
+    wire.Send({0x82, 0x01, 0x0F});  // selected again
+    EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x01, 0xFF}).at(3), 0x93);
 }
 
 TEST(SimIsp, AnErasedControllerRunsNoFirmware) {

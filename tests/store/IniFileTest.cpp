@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -56,6 +57,14 @@ TEST_F(IniFileTest, IntegersAreDecimalOrDollarHexAndOtherTextGivesTheDefault) {
         {"1.5", -1},
         {"99999999999999999999", -1},
         {"--1", -1},
+        {"--193", -1},
+        {"+-1", -1},
+        {"-$-8000000000000000", -1},
+        {"--9223372036854775808", -1},
+        {"-9223372036854775808", INT64_MIN},
+        {"-$8000000000000000", INT64_MIN},
+        {"9223372036854775808", -1},
+        {"+$7FFFFFFFFFFFFFFF", INT64_MAX},
     };
     for (const Case& c : cases) {
         IniFile ini(File(std::string("[s]\nk=") + c.text + "\n"));
@@ -226,9 +235,9 @@ TEST_F(IniFileTest, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
         const char* value;
     };
     const Case cases[] = {
-        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A\n[B]", "k", "v"},
-        {"A]", "k", "v"},         {"A", "", "v"},     {"A", "k=j", "v"},
-        {"A", " k", "v"},         {"A", "[k]", "v"},  {"A", ";k", "v"},
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A\n[B]", "k", "v"}, {"A]", "k", "v"},
+        {"A", "", "v"},           {"A", "k=j", "v"},  {"A", " k", "v"},     {"A", "[k]", "v"},
+        {"A", ";k", "v"},         {"A", "k", " v"},   {"A", "k", "v\t"},    {"A", "k", "  "},
     };
     const std::string before = "[A]\nk=1\n";
     IniFile ini(File(before));
@@ -238,6 +247,25 @@ TEST_F(IniFileTest, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
     }
     EXPECT_EQ(ReadTextFile(ini.Path()), before);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+}
+
+TEST_F(IniFileTest, ValuesWithInnerBlanksAndEmptyValuesReadBackAsWritten) {
+    IniFile ini(File("[A]\n"));
+    for (const char* value : {"a b", "", "x\ty"}) {
+        ini.WriteString("A", "k", value);
+        EXPECT_EQ(ini.ReadString("A", "k", "default"), value);
+    }
+}
+
+TEST_F(IniFileTest, LongRunsOfBlankAndCommentLinesAroundEntriesAreKeptAndSkipped) {
+    const std::string blanks(100000, '\n');
+    const std::string text = blanks + "[A]\r\n" + blanks + "; note\nk=1\n" + blanks;
+    IniFile ini(File(text));
+    EXPECT_EQ(ini.ReadInteger("A", "k", 0), 1);
+    ini.WriteInteger("A", "j", 2);
+    // The new key goes after the section's last entry; the file's first line end is LF.
+    EXPECT_EQ(ReadTextFile(ini.Path()),
+              blanks + "[A]\r\n" + blanks + "; note\nk=1\nj=2\n" + blanks);
 }
 
 TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsCreatedByTheFirstWrite) {

@@ -20,7 +20,8 @@ struct CliContext {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    bool interactive = false;  // standard input is a terminal
+    bool interactive = false;    // standard input is a terminal
+    bool errIsTerminal = false;  // standard error is a terminal (a progress bar is drawn there)
 };
 
 using Args = std::vector<std::string>;

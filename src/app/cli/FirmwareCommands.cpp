@@ -28,7 +28,8 @@ namespace {
 constexpr std::uint32_t kLargestFlash = 0x20000;
 
 void PrintHelp(std::ostream& out) {
-    out << "Usage: velto firmware pack IN.hex OUT.upd --version HH [--sim-marker]\n"
+    out << "Usage: velto firmware pack IN.hex OUT.upd --version HH [--signature 1E9702|1E9306]\n"
+           "                          [--sim-marker]\n"
            "       velto firmware check FILE.upd [--signature 1E9702|1E9306]\n"
            "       velto firmware update [FILE.upd] [--yes]\n"
            "\n"
@@ -38,7 +39,9 @@ void PrintHelp(std::ostream& out) {
            "  pack    encrypt an Intel HEX file into a firmware file carrying version HH\n"
            "          (two hex digits, e.g. C0); --sim-marker adds the bytes from which\n"
            "          the simulated programmer learns the version (\"VELTOFW\" and the\n"
-           "          version at 0x1FF0): for trying the update on the simulator only\n"
+           "          version at 0x1FF0): for trying the update on the simulator only;\n"
+           "          the records must fit that controller's flash with --signature,\n"
+           "          else the larger one; damaged records are refused\n"
            "  check   verify the integrity line, decrypt, and show the version, the last\n"
            "          used address and the CRC-32 of the image; with --signature the\n"
            "          version must be the one progsetting.ini expects for that controller\n"
@@ -156,6 +159,38 @@ std::string Hex(std::uint32_t value, int digits) {
     return "0x" + ISPDefs::HexText(value, digits);
 }
 
+// The controller that --signature names: its flash size and expected version. nullopt with
+// the usage error reported when it names none.
+struct Controller {
+    std::uint32_t flashSize = kLargestFlash;
+    std::optional<std::uint8_t> expectedVersion;
+    std::string shown = " (the larger controller; --signature names one)";
+};
+
+std::optional<Controller> ControllerOf(const CliContext& ctx, const ParsedArgs& parsed,
+                                       std::string& error) {
+    Controller controller;
+    const auto signature = parsed.Option("--signature");
+    if (!signature) {
+        return controller;
+    }
+    std::string upper = *signature;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const IniFile progsetting(ProgramFolderFor(ctx.executable) / "progsetting.ini");
+    const auto selection =
+        firmware::SelectFirmware(upper, ProgramFolderFor(ctx.executable), progsetting);
+    if (!selection) {
+        error = "no firmware exists for the signature '" + *signature + "' (1E9702 or 1E9306)";
+        return std::nullopt;
+    }
+    controller.expectedVersion = selection->expectedVersion;
+    controller.flashSize = selection->ispFlashSize;
+    controller.shown = " (" + upper + ")";
+    return controller;
+}
+
 int Pack(CliContext& ctx, const Args& args) {
     // A flag without a value, unlike the other options.
     Args rest;
@@ -167,7 +202,7 @@ int Pack(CliContext& ctx, const Args& args) {
             rest.push_back(arg);
         }
     }
-    const ParsedArgs parsed = Parse(rest, {"--version"});
+    const ParsedArgs parsed = Parse(rest, {"--version", "--signature"});
     if (parsed.help) {
         PrintHelp(ctx.out);
         return kExitOk;
@@ -186,24 +221,38 @@ int Pack(CliContext& ctx, const Args& args) {
     if (!version) {
         return Usage(ctx, "the version '" + *versionText + "' is not one or two hex digits");
     }
+    std::string controllerError;
+    const std::optional<Controller> controller = ControllerOf(ctx, parsed, controllerError);
+    if (!controller) {
+        return Usage(ctx, controllerError);
+    }
     const std::filesystem::path in = parsed.positional[0];
     const std::filesystem::path out = parsed.positional[1];
     const auto hexText = ReadFile(in);
     if (!hexText) {
         return Fail(ctx, "cannot read " + in.string());
     }
-    // Only what the update can read goes into a firmware file: Intel HEX within the flash.
-    const std::vector<std::string> lines = SplitTextLines(*hexText);
-    const int format = TFileLoader::DetectFormat(lines);
+    // Only what the update can program goes into a firmware file: undamaged Intel HEX
+    // records within the flash.
+    const int format = DetectHexText(*hexText);
     if (format != hf_IntelPlain && format != hf_IntelSegmented && format != hf_IntelLinear) {
         return Fail(ctx, in.string() + " is not an Intel HEX file (" +
                              std::string(HexFormatName(format)) + ")");
     }
-    THexList image(kLargestFlash);
+    THexList image(controller->flashSize);
     try {
-        LoadHexLines(image, lines);
-    } catch (const std::exception& e) {
+        LoadHexText(image, *hexText);
+    } catch (const EHexDamaged& e) {
+        return Fail(ctx, e.InFile(in).what());
+    } catch (const EHexFormatError& e) {
         return Fail(ctx, in.string() + ": " + e.what());
+    } catch (const ISPDefs::EISPException&) {
+        return Fail(ctx, in.string() + " does not fit the controller's " +
+                             std::to_string(controller->flashSize) + " bytes of flash" +
+                             controller->shown);
+    }
+    if (image.LastUsedAddress() < 0 && !simMarker) {
+        return Fail(ctx, in.string() + " holds no firmware (no byte that is not blank)");
     }
     if (simMarker) {
         PlaceSimulatorVersionMarker(image, *version);
@@ -215,8 +264,9 @@ int Pack(CliContext& ctx, const Args& args) {
     } catch (const std::exception& e) {
         return Fail(ctx, e.what());
     }
+    const auto records = std::count(upd.begin(), upd.end(), '\n') - 2;
     ctx.out << out.string() << ": firmware version " << firmware::FirmwareVersionText(*version)
-            << ", " << (SplitTextLines(upd).size() - 2) << " records\n";
+            << ", " << records << " records\n";
     return kExitOk;
 }
 
@@ -234,29 +284,18 @@ int Check(CliContext& ctx, const Args& args) {
     }
     const std::filesystem::path file = parsed.positional[0];
 
-    std::optional<std::uint8_t> expectedVersion;
-    std::uint32_t flashSize = kLargestFlash;
-    std::string controller = " (the larger controller; --signature names one)";
-    if (const auto signature = parsed.Option("--signature")) {
-        std::string upper = *signature;
-        for (char& c : upper) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        const IniFile progsetting(ProgramFolderFor(ctx.executable) / "progsetting.ini");
-        const auto selection =
-            firmware::SelectFirmware(upper, ProgramFolderFor(ctx.executable), progsetting);
-        if (!selection) {
-            return Usage(ctx, "no firmware exists for the signature '" + *signature +
-                                  "' (1E9702 or 1E9306)");
-        }
-        expectedVersion = selection->expectedVersion;
-        flashSize = selection->ispFlashSize;
-        controller = " (" + upper + ")";
+    std::string controllerError;
+    const std::optional<Controller> selected = ControllerOf(ctx, parsed, controllerError);
+    if (!selected) {
+        return Usage(ctx, controllerError);
     }
+    const std::uint32_t flashSize = selected->flashSize;
+    const std::string& controller = selected->shown;
 
     try {
-        const firmware::TFirmwareText text = firmware::ReadFirmwareFile(file, expectedVersion);
-        const THexList image = firmware::BuildFirmwareImage(text.hexLines, flashSize);
+        const firmware::TFirmwareText text =
+            firmware::ReadFirmwareFile(file, selected->expectedVersion);
+        const THexList image = firmware::BuildFirmwareImage(text.hexLines, flashSize, file);
         ctx.out << file.string() << ": integrity line and decryption good\n"
                 << "version:           " << text.version << "\n"
                 << "flash:             " << flashSize << " bytes" << controller << "\n";

@@ -121,7 +121,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
 
     int result = 1;
     {
-        TerminalProgressView view(ctx.err, selection->GetClock());
+        TerminalProgressView view(ctx.err, selection->GetClock(), ctx.errIsTerminal);
         TFirmwareUpdateWindow window(selection->GetBridge(), selection->GetClock(), prompter, view);
         window.ProgramFolder = link.ProgramFolder;
         window.SettingsFolder = link.SettingsFolder;

@@ -169,6 +169,8 @@ int ReadImage(const std::string& fileName, THexList& image, std::uint32_t size) 
     }
     try {
         return LoadHexFile(fileName, image);
+    } catch (const EHexDamaged& e) {
+        throw Failure{e.what()};  // names the file, the line and both checksums already
     } catch (const EHexFormatError& e) {
         throw Failure{fileName + ": " + e.what()};
     } catch (const ISPDefs::EISPException& e) {

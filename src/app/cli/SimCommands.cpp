@@ -22,11 +22,15 @@ constexpr const char* kSimHelp =
     "Usage: velto sim init [--type 0..3] [--dir DIR] [--firmware-version HH] [--from FILE.prg]\n"
     "                      [--no-eeprom-marker] [--no-voltage-sense]\n"
     "       velto sim show [--dir DIR]\n"
+    "       velto sim fault NAME [ARG] [--dir DIR]\n"
+    "       velto sim fault --clear [--dir DIR]\n"
     "\n"
     "The simulated programmer, used when VELTO_LINK=sim.\n"
     "\n"
     "  init   create a simulated programmer (replacing one already in the folder)\n"
-    "  show   print the simulated programmer's state\n"
+    "  show   print the simulated programmer's state and its faults\n"
+    "  fault  set a fault that every later command meets, until --clear\n"
+    "         ('velto sim fault --help' lists them)\n"
     "\n"
     "Options:\n"
     "  --type N                programmer type (default 3):\n"
@@ -216,6 +220,113 @@ int SlotHeaders(const sim::SimState& state) {
     return count;
 }
 
+// "name", or "name ARG" for a fault with an argument, as shown and as typed.
+std::string FaultUsage(const sim::SimFaultKind& kind) {
+    std::string text(kind.name);
+    if (!kind.argument.empty()) {
+        text.append(" ").append(kind.argument);
+    }
+    return text;
+}
+
+void PrintFaultHelp(std::ostream& out) {
+    out << "Usage: velto sim fault NAME [ARG] [--dir DIR]\n"
+           "       velto sim fault --clear [--dir DIR]\n"
+           "\n"
+           "Sets a fault of the simulated programmer, kept in its state folder until --clear,\n"
+           "so that every later command meets it ('velto sim show' lists those set). N is a\n"
+           "count or a DataFlash page number, A a controller flash address; both decimal or\n"
+           "0x hex. Counts start afresh with every command.\n"
+           "\n"
+           "Faults:\n";
+    for (const sim::SimFaultKind& kind : sim::SimFaultKinds()) {
+        std::string usage(2, ' ');
+        usage.append(FaultUsage(kind));
+        usage.resize(std::max<std::size_t>(usage.size() + 1, 34), ' ');
+        out << usage << kind.help << "\n";
+    }
+}
+
+std::optional<std::uint64_t> ParseFaultValue(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 16u : 19u) ||
+        !std::all_of(digits.begin(), digits.end(), [hex](char c) {
+            return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                       : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    return std::stoull(digits, nullptr, hex ? 16 : 10);
+}
+
+int RunFault(CliContext& ctx, const Args& args) {
+    std::optional<std::filesystem::path> dir;
+    bool clear = false;
+    Args words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        if (args[i] == "--help" || args[i] == "-h") {
+            PrintFaultHelp(ctx.out);
+            return kExitOk;
+        }
+        if (args[i] == "--dir") {
+            if (!TakeValue(ctx, args, i, value)) {
+                return kExitUsage;
+            }
+            dir = value;
+        } else if (args[i] == "--clear") {
+            clear = true;
+        } else if (args[i].rfind("--", 0) == 0) {
+            ctx.err << "velto sim fault: unknown option '" << args[i]
+                    << "'. Run 'velto sim fault --help'.\n";
+            return kExitUsage;
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    const sim::SimFaultKind* kind = words.empty() ? nullptr : sim::FindSimFault(words[0]);
+    std::optional<std::uint64_t> value = std::uint64_t{0};
+    if (kind != nullptr && !kind->argument.empty()) {
+        value = words.size() == 2 ? ParseFaultValue(words[1]) : std::nullopt;
+    }
+    const std::size_t expectedWords = kind != nullptr && !kind->argument.empty() ? 2 : 1;
+    if (clear ? !words.empty() : (kind == nullptr || words.size() != expectedWords || !value)) {
+        if (clear) {
+            ctx.err << "velto sim fault: --clear clears every fault and takes no name";
+        } else if (!words.empty() && kind == nullptr) {
+            ctx.err << "velto sim fault: unknown fault '" << words[0] << "'";
+        } else if (kind != nullptr) {
+            ctx.err << "velto sim fault: usage: velto sim fault " << FaultUsage(*kind);
+        } else {
+            ctx.err << "velto sim fault: name a fault, or --clear";
+        }
+        ctx.err << ". Run 'velto sim fault --help'.\n";
+        return kExitUsage;
+    }
+    const std::filesystem::path folder = dir.value_or(sim::DefaultSimFolder());
+    try {
+        if (!sim::SimStateExists(folder)) {
+            sim::LoadSimState(folder);  // throws the message naming the folder
+        }
+        if (clear) {
+            sim::ClearSimFaults(folder);
+            ctx.out << "No faults in " << folder.string() << "\n";
+        } else {
+            sim::SetSimFault(folder, *kind, *value);
+            ctx.out << "Fault set in " << folder.string() << ": " << kind->name;
+            if (!kind->argument.empty()) {
+                ctx.out << " " << *value;
+            }
+            ctx.out << "\n";
+        }
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto sim fault: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
 std::string YesNo(bool value) {
     return value ? "yes" : "no";
 }
@@ -264,6 +375,20 @@ int RunShow(CliContext& ctx, const Args& args) {
         out << "Used pages:        " << UsedPages(state) << " of " << kind.size / kind.pageSize
             << "\n"
             << "Slot headers:      " << SlotHeaders(state) << "\n";
+        const sim::SimFaults faults = sim::LoadSimFaults(folder);
+        std::string shown;
+        for (const sim::SimFaultKind& fault : sim::SimFaultKinds()) {
+            if (const std::optional<std::uint64_t> value = fault.get(faults)) {
+                if (!shown.empty()) {
+                    shown.append(", ");
+                }
+                shown += fault.name;
+                if (!fault.argument.empty()) {
+                    shown.append(" ").append(std::to_string(*value));
+                }
+            }
+        }
+        out << "Faults:            " << (shown.empty() ? "none" : shown) << "\n";
         return kExitOk;
     } catch (const std::exception& e) {
         ctx.err << "velto sim show: " << e.what() << "\n";
@@ -279,6 +404,9 @@ int RunSimCommand(CliContext& ctx, const Args& args) {
         return kExitUsage;
     }
     const Args rest(args.begin() + 1, args.end());
+    if (args[0] == "fault") {
+        return RunFault(ctx, rest);
+    }
     if (args[0] == "--help" || args[0] == "-h" ||
         std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
         ctx.out << kSimHelp;

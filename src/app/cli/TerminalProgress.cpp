@@ -1,5 +1,6 @@
 #include "app/cli/TerminalProgress.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/cli/TerminalPrompter.h"
@@ -17,18 +18,33 @@ std::string FormatDuration(std::uint64_t milliseconds) {
     const std::uint64_t h = seconds / 3600;
     const std::uint64_t m = seconds / 60 % 60;
     const std::uint64_t s = seconds % 60;
-    auto two = [](std::uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    return h > 0 ? std::to_string(h) + ":" + two(m) + ":" + two(s)
-                 : std::to_string(m) + ":" + two(s);
+    // Appends rather than operator+ on literals, which GCC 12 at -O3 flags (-Wrestrict).
+    auto appendTwo = [](std::string& text, std::uint64_t v) {
+        if (v < 10) {
+            text.push_back('0');
+        }
+        text.append(std::to_string(v));
+    };
+    std::string text;
+    if (h > 0) {
+        text.append(std::to_string(h)).push_back(':');
+        appendTwo(text, m);
+    } else {
+        text.append(std::to_string(m));
+    }
+    text.push_back(':');
+    appendTwo(text, s);
+    return text;
 }
 
 std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t elapsedMs) {
     const std::int64_t done = max > 0 ? std::min<std::int64_t>(std::max(position, 0), max) : 0;
     const int filled = max > 0 ? static_cast<int>(done * kBarWidth / max) : 0;
-    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] " +
-                       std::to_string(done) + "/" + std::to_string(max) + "  elapsed " +
-                       FormatDuration(elapsedMs) + "  left ";
+    std::string line = "[";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+    line.append("] ").append(std::to_string(done)).append("/").append(std::to_string(max));
+    line.append("  elapsed ").append(FormatDuration(elapsedMs)).append("  left ");
     if (done > 0) {
         const auto left =
             elapsedMs * static_cast<std::uint64_t>(max - done) / static_cast<std::uint64_t>(done);
@@ -39,8 +55,8 @@ std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t 
     return line;
 }
 
-TerminalProgressView::TerminalProgressView(std::ostream& err, const Clock& clock)
-    : err_(err), clock_(clock) {}
+TerminalProgressView::TerminalProgressView(std::ostream& err, const Clock& clock, bool terminal)
+    : err_(err), clock_(clock), terminal_(terminal) {}
 
 void TerminalProgressView::SetCaption(const std::string& caption) {
     caption_ = caption;
@@ -66,6 +82,19 @@ void TerminalProgressView::SetProgress(std::int32_t position, std::int32_t max) 
     }
     const std::int32_t percent =
         max > 0 ? static_cast<std::int32_t>(std::int64_t{position} * 100 / max) : 0;
+    if (!terminal_) {
+        // A line when the work passes a tenth, the last step counting as the tenth tenth (the
+        // start is told by the step's own line).
+        const bool last = position >= max - 1;
+        const std::int32_t tenth = last ? 10 : std::clamp(percent, 0, 100) / 10;
+        if (tenth <= std::max(drawnPercent_, 0)) {
+            return;
+        }
+        drawnPercent_ = tenth;
+        err_ << ProgressLine(position, max, clock_.NowMs() - startMs_) << "\n";
+        err_.flush();
+        return;
+    }
     // Every whole percent, and the last step so the bar ends where the operation did.
     if (percent == drawnPercent_ && position < max - 1) {
         return;

@@ -12,10 +12,12 @@ namespace velto::cli {
 
 // The progress window on a terminal: each step on a line of its own, and a bar that shows
 // position of total, the time elapsed and the time left, redrawn in place at every whole
-// percent. Times come from the link's clock, so a simulated run shows the protocol's time.
+// percent. Where the stream is no terminal (a log, a pipe) nothing is redrawn: the bar is a
+// line of its own at most once per tenth of the work. Times come from the link's clock, so a
+// simulated run shows the protocol's time.
 class TerminalProgressView final : public ProgressView {
   public:
-    TerminalProgressView(std::ostream& err, const Clock& clock);
+    TerminalProgressView(std::ostream& err, const Clock& clock, bool terminal);
 
     void SetCaption(const std::string& caption) override;
     void SetMessage(const std::string& message) override;
@@ -29,6 +31,7 @@ class TerminalProgressView final : public ProgressView {
 
     std::ostream& err_;
     const Clock& clock_;
+    bool terminal_;
     std::string caption_;
     std::string message_;
     std::uint64_t startMs_ = 0;
@@ -39,14 +42,16 @@ class TerminalProgressView final : public ProgressView {
 
 class TerminalProgressFactory final : public ProgressViewFactory {
   public:
-    TerminalProgressFactory(std::ostream& err, const Clock& clock) : err_(err), clock_(clock) {}
+    TerminalProgressFactory(std::ostream& err, const Clock& clock, bool terminal)
+        : err_(err), clock_(clock), terminal_(terminal) {}
     std::unique_ptr<ProgressView> OpenProgressView() override {
-        return std::make_unique<TerminalProgressView>(err_, clock_);
+        return std::make_unique<TerminalProgressView>(err_, clock_, terminal_);
     }
 
   private:
     std::ostream& err_;
     const Clock& clock_;
+    bool terminal_;
 };
 
 // "m:ss" (or "h:mm:ss") for a span of milliseconds.

@@ -197,7 +197,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
     MainState state;
     CliWindow window(ctx.err);
-    TerminalProgressFactory progress(ctx.err, selection->GetClock());
+    TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
     IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);
