@@ -119,6 +119,17 @@ bool SlotUpload::DuplicatesAccepted(UploadMode mode) {
     return true;
 }
 
+bool SlotUpload::NewSlotFits() const {
+    const TProgramEntryList& entries = p_.State.Entries;
+    const ProgrammerGeometry& g = p_.Link.Geometry;
+    if (entries.EntryCount() >= g.MaxSlots || g.PageSize <= 0) {
+        return false;
+    }
+    const std::int64_t start =
+        entries.EntryCount() == 0 ? 0 : entries.Get(entries.EntryCount() - 1).NextPage();
+    return start + g.SlotBlockSize / g.PageSize <= g.DataFlashSize / g.PageSize;
+}
+
 void SlotUpload::SyncOptionFlags() {
     ui::MainWindow& w = p_.Window;
     Run(w.progMode.OnClick);
@@ -157,6 +168,10 @@ CommandOutcome SlotUpload::Upload() {
         geometry.DataFlashSize = kDemoSingleSlotSize;
         geometry.SlotBlockSize = kDemoSingleSlotSize;
         geometry.PageSize = kDemoSinglePageSize;
+    }
+    if (mode == UploadMode::New && geometry.ProgrammerType >= 2 && !NewSlotFits()) {
+        prompts.Inform("Programmer is full");
+        return CommandOutcome::Failed;
     }
     if (geometry.ProgrammerType == 1 && (data.Column == 12 || data.Column == 13) &&
         prompts.Ask(MsgKind::Warning, "",

@@ -45,6 +45,9 @@ class SlotUpload {
     CommandOutcome Upload();
     bool DuplicatesAccepted(UploadMode mode);
     bool SelectedSlotIsEmpty() const;
+    // Whether a new slot still fits behind the last one: "Load Lots" counts from the selected
+    // slot, not from the end of the list, and must not write past the programmer's last slot.
+    bool NewSlotFits() const;
     // The option handlers, run through the controls as a user's change would run them.
     void SyncOptionFlags();
 
