@@ -1,0 +1,96 @@
+// Building a portable programmer's slot (type 3, 1024-byte pages) from a PIC18 HEX file with
+// 128 KiB of code, configuration, user ID and data EEPROM: conversion into the working files,
+// the header and the slot image, as New does before it writes. Target: under 50 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "build/UploadCore.h"
+#include "build/UploadDevice.h"
+#include "image/FileLoader.h"
+#include "store/AtomicFile.h"
+#include "ui/Prompter.h"
+
+namespace {
+
+using namespace velto;
+
+constexpr std::uint32_t kCodeSize = 128 * 1024;
+
+class YesPrompter final : public Prompter {
+  public:
+    MsgResult Ask(MsgKind, const std::string&, const std::string&, MsgButtons, MsgResult) override {
+        return MsgResult::Yes;
+    }
+    std::optional<std::string> OpenFile(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+// Code in every byte, then the configuration, user-ID and data-EEPROM segments.
+std::string Pic18HexText() {
+    THexList code(kCodeSize);
+    for (std::uint32_t a = 0; a < kCodeSize; ++a) {
+        code.SetValue(a, static_cast<std::uint8_t>((a * 7 + 3) & 0xFF));
+    }
+    std::string text = FormatHexText(code, hf_IntelPlain);
+    text.resize(text.size() - std::string(":00000001FF\r\n").size());
+    text +=
+        ":020000040020DA\r\n:08000000112233445566778894\r\n"
+        ":020000040030CA\r\n:0E000000240E3E1E008181000FC00FE00F4055\r\n"
+        ":0200000400F00A\r\n:040000005AA50102FA\r\n:00000001FF\r\n";
+    return text;
+}
+
+void BM_BuildPic18Slot(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velto-slot-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "program");
+    WriteFileAtomically(dir / "program" / "DEVICES.INI",
+                        "[PIC18F8722]\r\nFuses=FFFFFFFFFFFFFFFF\r\nLockbits=FFFFFFFFFFFF\r\n"
+                        "DeviceID=1420\r\nEEPROMSIZE=1024\r\nFlashSize=131072\r\n"
+                        "BufferSize=64\r\nType=B\r\n");
+    WriteFileAtomically(dir / "user.hex", Pic18HexText());
+
+    TData data;
+    data.FamilyType = 0;
+    data.DeviceName = "PIC18F8722";
+    data.HexFileName = (dir / "user.hex").string();
+    if (const auto fault = ReadDeviceForUpload(dir / "program", data.DeviceName, data)) {
+        state.SkipWithError(fault->c_str());
+        return;
+    }
+    ProgrammerGeometry geometry;
+    geometry.ProgrammerType = 3;
+    geometry.DataFlashSize = 8388608;
+    geometry.SlotBlockSize = 264192;
+    geometry.PageSize = 1024;
+    geometry.MaxSlots = 31;
+    TProgramEntryList entries;
+    YesPrompter prompter;
+    const SlotBuildContext context{
+        data, geometry, entries, dir / "settings", prompter, [] { return SlotOptions{}; }, {}, {}};
+    for (auto _ : state) {
+        SlotBuildResult built = BuildSlot(context, SlotRequest{UploadMode::New, "Bench", 0});
+        if (built.Outcome != CommandOutcome::Done) {
+            state.SkipWithError("slot not built");
+            break;
+        }
+        benchmark::DoNotOptimize(built.SlotImage.DataPointer(0));
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BuildPic18Slot)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,149 @@
+#include "build/UploadDevice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "build/ConvertHexText.h"
+#include "store/IniFile.h"
+#include "store/ProgramFiles.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kDeviceFile = "DEVICES.INI";
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Fault(const std::string& device, const std::string& what) {
+    return std::string(kDeviceFile) + ", device " + device + ": " + what;
+}
+
+std::optional<std::string> RangeFault(const std::string& device, const char* key,
+                                      std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low || value > high) {
+        return Fault(device, std::string(key) + " " + std::to_string(value) + " cannot be used (" +
+                                 std::to_string(low) + " to " + std::to_string(high) + ")");
+    }
+    return std::nullopt;
+}
+
+// Texts that become header or configuration bytes two digits at a time.
+std::optional<std::string> HexTextFault(const std::string& device, const char* key,
+                                        const std::string& text, std::size_t exactDigits) {
+    bool good = text.size() % 2 == 0 && (exactDigits == 0 || text.size() == exactDigits);
+    for (std::size_t pos = 0; good && pos < text.size(); pos += 2) {
+        good = HexPairAt(text, pos).has_value();
+    }
+    if (good) {
+        return std::nullopt;
+    }
+    const std::string expected =
+        exactDigits != 0 ? std::to_string(exactDigits) + " hex digits" : "pairs of hex digits";
+    return Fault(device, std::string(key) + " \"" + text + "\" is not " + expected);
+}
+
+}  // namespace
+
+std::optional<std::string> DeviceDataFault(const TData& d) {
+    const std::string& n = d.DeviceName;
+    if (auto f = RangeFault(n, "BufferSize", d.BufferSize, 1, 255)) {
+        return f;
+    }
+    if (auto f = RangeFault(n, "ProgTime", d.ProgTime, 0, 255)) {
+        return f;
+    }
+    if (auto f = RangeFault(n, "EraseTime", d.EraseTime, 0, 255)) {
+        return f;
+    }
+    if (auto f = RangeFault(n, "FlashSize", d.FlashSize, 0, INT32_MAX)) {
+        return f;
+    }
+    if (auto f = RangeFault(n, "EEPROMSIZE", d.EepromSize, 0, INT32_MAX)) {
+        return f;
+    }
+    if (auto f = HexTextFault(n, "DeviceID", d.DeviceId, 4)) {
+        return f;
+    }
+    if (auto f = HexTextFault(n, "EraseCMD", d.EraseCmd, 4)) {
+        return f;
+    }
+    if (auto f = HexTextFault(n, "Fuses", d.FuseMask, 0)) {
+        return f;
+    }
+    if (auto f = HexTextFault(n, "Lockbits", d.LockMask, 0)) {
+        return f;
+    }
+    if (auto f = HexTextFault(n, "FDefs", d.FuseDefaults, 0)) {
+        return f;
+    }
+    return HexTextFault(n, "LDefault", d.LockDefaults, 0);
+}
+
+std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& programFolder,
+                                               const std::string& deviceName, TData& data) {
+    const std::filesystem::path path = ResolveProgramFile(programFolder, kDeviceFile);
+    const IniFile ini(path);
+    if (!ini.Exists()) {
+        return "Error opening Device File - " + path.string();
+    }
+    try {
+        ini.Load();
+    } catch (const std::exception& e) {
+        return "Error opening Device File - " + std::string(e.what());
+    }
+    const auto sections = ini.Sections();
+    if (std::none_of(sections.begin(), sections.end(),
+                     [&](const std::string& s) { return SameName(s, deviceName); })) {
+        return Fault(deviceName, "no such device in " + path.string());
+    }
+    const std::string& s = deviceName;
+    // Values stored in fewer bits than the file can hold are checked before they are cut.
+    const std::int64_t bufferSize = ini.ReadInteger(s, "BufferSize", 8);
+    if (auto f = RangeFault(deviceName, "BufferSize", bufferSize, 1, 255)) {
+        return f;
+    }
+    const std::int64_t progTime = ini.ReadInteger(s, "ProgTime", 10);
+    if (auto f = RangeFault(deviceName, "ProgTime", progTime, 0, 255)) {
+        return f;
+    }
+    const std::int64_t eraseTime = ini.ReadInteger(s, "EraseTime", 50);
+    if (auto f = RangeFault(deviceName, "EraseTime", eraseTime, 0, 255)) {
+        return f;
+    }
+
+    TData read = data;
+    read.FuseMask = ini.ReadString(s, "Fuses", "");
+    read.LockMask = ini.ReadString(s, "Lockbits", "");
+    read.FuseDefaults = ini.ReadString(s, "FDefs", "");
+    read.DeviceId = ini.ReadString(s, "DeviceID", "FFFF");
+    read.LockDefaults = ini.ReadString(s, "LDefault", "");
+    read.EepromSize = static_cast<std::int32_t>(ini.ReadInteger(s, "EEPROMSIZE", 0));
+    read.FlashSize = static_cast<std::int32_t>(ini.ReadInteger(s, "FlashSize", 0));
+    read.BlockSize = static_cast<std::uint16_t>(ini.ReadInteger(s, "BlockSize", 8192));
+    read.BufferSize = static_cast<std::uint8_t>(bufferSize);
+    read.EraseCmd = ini.ReadString(s, "EraseCMD", "8080");
+    read.DeviceType = ini.ReadString(s, "Type", "A");
+    read.EraseBlocks = static_cast<std::uint8_t>(ini.ReadInteger(s, "EraseBlocks", 4));
+    read.Column = static_cast<std::int32_t>(ini.ReadInteger(s, "Column", 0));
+    read.ProgTime = static_cast<std::int32_t>(progTime);
+    read.EraseTime = static_cast<std::int32_t>(eraseTime);
+    read.NoLvp = ini.ReadBool(s, "noLVP", false);
+    read.FuseCount = static_cast<std::int32_t>(ini.ReadInteger(s, "FuseCount", 2));
+    read.Is3VOnly = ini.ReadBool(s, "is3Vonly", false);
+    read.Id14Bit = ini.ReadBool(s, "14bitID", false);
+    read.DeviceName = deviceName;
+    if (auto f = DeviceDataFault(read)) {
+        return f;
+    }
+    data = std::move(read);
+    return std::nullopt;
+}
+
+}  // namespace velto
