@@ -61,11 +61,12 @@ void StoreDeviceValues(const DeviceValues& values, TData& data) {
     data.LockDefaults = values.LDefault;
     data.EepromSize = values.EepromSize;
     data.FlashSize = values.FlashSize;
-    data.BlockSize = values.BlockSize;
-    data.BufferSize = values.BufferSize;
+    // Held in 16 and 8 bits as the slot header carries them; larger numbers keep their low bits.
+    data.BlockSize = static_cast<std::uint16_t>(values.BlockSize);
+    data.BufferSize = static_cast<std::uint8_t>(values.BufferSize);
     data.EraseCmd = values.EraseCmd;
     data.DeviceType = values.Type;
-    data.EraseBlocks = values.EraseBlocks;
+    data.EraseBlocks = static_cast<std::uint8_t>(values.EraseBlocks);
     data.Column = values.Column;
     data.NoLvp = values.NoLvp;
     data.FuseCount = values.FuseCount;
@@ -104,13 +105,11 @@ DeviceValues DeviceDatabase::Read(const std::string& device) const {
     v.LDefault = ini_.ReadString(device, "LDefault", d.LDefault);
     v.EepromSize = ReadInt32(ini_, device, "EEPROMSIZE", d.EepromSize);
     v.FlashSize = ReadInt32(ini_, device, "FlashSize", d.FlashSize);
-    // Held in 16 and 8 bits as the slot header carries them; larger numbers keep their low bits.
-    v.BlockSize = static_cast<std::uint16_t>(ReadInt32(ini_, device, "BlockSize", d.BlockSize));
-    v.BufferSize = static_cast<std::uint8_t>(ReadInt32(ini_, device, "BufferSize", d.BufferSize));
+    v.BlockSize = ReadInt32(ini_, device, "BlockSize", d.BlockSize);
+    v.BufferSize = ReadInt32(ini_, device, "BufferSize", d.BufferSize);
     v.EraseCmd = ini_.ReadString(device, "EraseCMD", d.EraseCmd);
     v.Type = ini_.ReadString(device, "Type", d.Type);
-    v.EraseBlocks =
-        static_cast<std::uint8_t>(ReadInt32(ini_, device, "EraseBlocks", d.EraseBlocks));
+    v.EraseBlocks = ReadInt32(ini_, device, "EraseBlocks", d.EraseBlocks);
     v.Column = ReadInt32(ini_, device, "Column", d.Column);
     v.ProgTime = ReadInt32(ini_, device, "ProgTime", d.ProgTime);
     v.EraseTime = ReadInt32(ini_, device, "EraseTime", d.EraseTime);

@@ -23,11 +23,13 @@ struct DeviceValues {
     std::string LDefault;
     std::int32_t EepromSize = 0;
     std::int32_t FlashSize = 0;
-    std::uint16_t BlockSize = 8192;
-    std::uint8_t BufferSize = 8;
+    // As the file gives them; the record keeps 16 and 8 bits of them, the upload refuses what
+    // does not fit.
+    std::int32_t BlockSize = 8192;
+    std::int32_t BufferSize = 8;
     std::string EraseCmd = "8080";
     std::string Type = "A";
-    std::uint8_t EraseBlocks = 4;
+    std::int32_t EraseBlocks = 4;
     std::int32_t Column = 0;
     // Only the upload reads these two.
     std::int32_t ProgTime = 10;

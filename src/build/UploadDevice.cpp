@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "build/ConvertHexText.h"
+#include "build/DeviceDatabase.h"
 #include "store/IniFile.h"
 #include "store/ProgramFiles.h"
 
 namespace velto {
 
 namespace {
-
-constexpr const char* kDeviceFile = "DEVICES.INI";
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -22,7 +21,7 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 std::string Fault(const std::string& device, const std::string& what) {
-    return std::string(kDeviceFile) + ", device " + device + ": " + what;
+    return std::string(kDeviceFileName) + ", device " + device + ": " + what;
 }
 
 std::optional<std::string> RangeFault(const std::string& device, const char* key,
@@ -88,56 +87,36 @@ std::optional<std::string> DeviceDataFault(const TData& d) {
 
 std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& programFolder,
                                                const std::string& deviceName, TData& data) {
-    const std::filesystem::path path = ResolveProgramFile(programFolder, kDeviceFile);
-    const IniFile ini(path);
-    if (!ini.Exists()) {
+    const DeviceDatabase database(programFolder);
+    const std::filesystem::path path = ResolveProgramFile(programFolder, kDeviceFileName);
+    if (!database.Exists()) {
         return "Error opening Device File - " + path.string();
     }
+    std::vector<std::string> sections;
     try {
-        ini.Load();
+        sections = database.SectionNames();
     } catch (const std::exception& e) {
         return "Error opening Device File - " + std::string(e.what());
     }
-    const auto sections = ini.Sections();
     if (std::none_of(sections.begin(), sections.end(),
                      [&](const std::string& s) { return SameName(s, deviceName); })) {
         return Fault(deviceName, "no such device in " + path.string());
     }
-    const std::string& s = deviceName;
-    // Values stored in fewer bits than the file can hold are checked before they are cut.
-    const std::int64_t bufferSize = ini.ReadInteger(s, "BufferSize", 8);
-    if (auto f = RangeFault(deviceName, "BufferSize", bufferSize, 1, 255)) {
+    const DeviceValues values = database.Read(deviceName);
+    // Values kept in fewer bits than the file can hold are checked before they are cut.
+    if (auto f = RangeFault(deviceName, "BufferSize", values.BufferSize, 1, 255)) {
         return f;
     }
-    const std::int64_t progTime = ini.ReadInteger(s, "ProgTime", 10);
-    if (auto f = RangeFault(deviceName, "ProgTime", progTime, 0, 255)) {
+    if (auto f = RangeFault(deviceName, "ProgTime", values.ProgTime, 0, 255)) {
         return f;
     }
-    const std::int64_t eraseTime = ini.ReadInteger(s, "EraseTime", 50);
-    if (auto f = RangeFault(deviceName, "EraseTime", eraseTime, 0, 255)) {
+    if (auto f = RangeFault(deviceName, "EraseTime", values.EraseTime, 0, 255)) {
         return f;
     }
-
     TData read = data;
-    read.FuseMask = ini.ReadString(s, "Fuses", "");
-    read.LockMask = ini.ReadString(s, "Lockbits", "");
-    read.FuseDefaults = ini.ReadString(s, "FDefs", "");
-    read.DeviceId = ini.ReadString(s, "DeviceID", "FFFF");
-    read.LockDefaults = ini.ReadString(s, "LDefault", "");
-    read.EepromSize = static_cast<std::int32_t>(ini.ReadInteger(s, "EEPROMSIZE", 0));
-    read.FlashSize = static_cast<std::int32_t>(ini.ReadInteger(s, "FlashSize", 0));
-    read.BlockSize = static_cast<std::uint16_t>(ini.ReadInteger(s, "BlockSize", 8192));
-    read.BufferSize = static_cast<std::uint8_t>(bufferSize);
-    read.EraseCmd = ini.ReadString(s, "EraseCMD", "8080");
-    read.DeviceType = ini.ReadString(s, "Type", "A");
-    read.EraseBlocks = static_cast<std::uint8_t>(ini.ReadInteger(s, "EraseBlocks", 4));
-    read.Column = static_cast<std::int32_t>(ini.ReadInteger(s, "Column", 0));
-    read.ProgTime = static_cast<std::int32_t>(progTime);
-    read.EraseTime = static_cast<std::int32_t>(eraseTime);
-    read.NoLvp = ini.ReadBool(s, "noLVP", false);
-    read.FuseCount = static_cast<std::int32_t>(ini.ReadInteger(s, "FuseCount", 2));
-    read.Is3VOnly = ini.ReadBool(s, "is3Vonly", false);
-    read.Id14Bit = ini.ReadBool(s, "14bitID", false);
+    StoreDeviceValues(values, read);
+    read.ProgTime = values.ProgTime;
+    read.EraseTime = values.EraseTime;
     read.DeviceName = deviceName;
     if (auto f = DeviceDataFault(read)) {
         return f;
