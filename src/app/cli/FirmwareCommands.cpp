@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "app/cli/FirmwareUpdateCommand.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareLoader.h"
@@ -79,46 +80,6 @@ int Fail(CliContext& ctx, const std::string& message) {
     return kExitFailure;
 }
 
-// Words after the subcommand: positional arguments and "--name value" options.
-struct ParsedArgs {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options;
-    bool help = false;
-    std::string error;
-
-    std::optional<std::string> Option(std::string_view name) const {
-        for (const auto& [key, value] : options) {
-            if (key == name) {
-                return value;
-            }
-        }
-        return std::nullopt;
-    }
-};
-
-ParsedArgs Parse(const Args& args, std::initializer_list<std::string_view> known) {
-    ParsedArgs parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word == "--help" || word == "-h") {
-            parsed.help = true;
-        } else if (word.rfind("--", 0) == 0) {
-            if (std::find(known.begin(), known.end(), word) == known.end()) {
-                parsed.error = "unknown option '" + word + "'";
-            } else if (i + 1 == args.size()) {
-                parsed.error = "option '" + word + "' needs a value";
-            } else if (parsed.Option(word)) {
-                parsed.error = "option '" + word + "' given twice";
-            } else {
-                parsed.options.emplace_back(word, args[++i]);
-            }
-        } else {
-            parsed.positional.push_back(word);
-        }
-    }
-    return parsed;
-}
-
 std::optional<std::uint8_t> ParseVersion(const std::string& text) {
     if (text.empty() || text.size() > 2) {
         return std::nullopt;
@@ -167,10 +128,10 @@ struct Controller {
     std::string shown = " (the larger controller; --signature names one)";
 };
 
-std::optional<Controller> ControllerOf(const CliContext& ctx, const ParsedArgs& parsed,
+std::optional<Controller> ControllerOf(const CliContext& ctx,
+                                       const std::optional<std::string>& signature,
                                        std::string& error) {
     Controller controller;
-    const auto signature = parsed.Option("--signature");
     if (!signature) {
         return controller;
     }
@@ -192,42 +153,36 @@ std::optional<Controller> ControllerOf(const CliContext& ctx, const ParsedArgs& 
 }
 
 int Pack(CliContext& ctx, const Args& args) {
-    // A flag without a value, unlike the other options.
-    Args rest;
+    std::string inText;
+    std::string outText;
+    std::string versionText;
+    std::optional<std::string> signature;
     bool simMarker = false;
-    for (const std::string& arg : args) {
-        if (arg == "--sim-marker") {
-            simMarker = true;
-        } else {
-            rest.push_back(arg);
-        }
+    CommandLine line("velto firmware pack", PrintHelp);
+    CLI::App& app = line.App();
+    app.add_option("IN.hex", inText, "Intel HEX input")->required();
+    app.add_option("OUT.upd", outText, "firmware file to write")->required();
+    app.add_option("--version", versionText, "version HH")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ParseVersion(text) ? std::string()
+                                          : "'" + text + "' is not one or two hex digits";
+            },
+            "HH"));
+    app.add_option("--signature", signature, "controller signature");
+    app.add_flag("--sim-marker", simMarker, "simulator version marker");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
-    const ParsedArgs parsed = Parse(rest, {"--version", "--signature"});
-    if (parsed.help) {
-        PrintHelp(ctx.out);
-        return kExitOk;
-    }
-    if (!parsed.error.empty()) {
-        return Usage(ctx, parsed.error);
-    }
-    if (parsed.positional.size() != 2) {
-        return Usage(ctx, "pack needs IN.hex and OUT.upd");
-    }
-    const auto versionText = parsed.Option("--version");
-    if (!versionText) {
-        return Usage(ctx, "pack needs --version HH");
-    }
-    const auto version = ParseVersion(*versionText);
-    if (!version) {
-        return Usage(ctx, "the version '" + *versionText + "' is not one or two hex digits");
-    }
+    const auto version = ParseVersion(versionText);
     std::string controllerError;
-    const std::optional<Controller> controller = ControllerOf(ctx, parsed, controllerError);
+    const std::optional<Controller> controller = ControllerOf(ctx, signature, controllerError);
     if (!controller) {
         return Usage(ctx, controllerError);
     }
-    const std::filesystem::path in = parsed.positional[0];
-    const std::filesystem::path out = parsed.positional[1];
+    const std::filesystem::path in = inText;
+    const std::filesystem::path out = outText;
     const auto hexText = ReadFile(in);
     if (!hexText) {
         return Fail(ctx, "cannot read " + in.string());
@@ -271,21 +226,18 @@ int Pack(CliContext& ctx, const Args& args) {
 }
 
 int Check(CliContext& ctx, const Args& args) {
-    const ParsedArgs parsed = Parse(args, {"--signature"});
-    if (parsed.help) {
-        PrintHelp(ctx.out);
-        return kExitOk;
+    std::string fileText;
+    std::optional<std::string> signature;
+    CommandLine line("velto firmware check", PrintHelp);
+    line.App().add_option("FILE.upd", fileText, "firmware file")->required();
+    line.App().add_option("--signature", signature, "controller signature");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
-    if (!parsed.error.empty()) {
-        return Usage(ctx, parsed.error);
-    }
-    if (parsed.positional.size() != 1) {
-        return Usage(ctx, "check needs one FILE.upd");
-    }
-    const std::filesystem::path file = parsed.positional[0];
+    const std::filesystem::path file = fileText;
 
     std::string controllerError;
-    const std::optional<Controller> selected = ControllerOf(ctx, parsed, controllerError);
+    const std::optional<Controller> selected = ControllerOf(ctx, signature, controllerError);
     if (!selected) {
         return Usage(ctx, controllerError);
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CommandLine.h"
 #include "image/FileLoader.h"
 #include "image/Hexlist2.h"
 #include "sim/SimBridge.h"
@@ -90,59 +91,12 @@ std::optional<std::uint8_t> ParseHexByte(std::string text) {
     return static_cast<std::uint8_t>(std::stoul(text, nullptr, 16));
 }
 
-// Reads the value after an option; false (with a message) when it is missing.
-bool TakeValue(CliContext& ctx, const Args& args, std::size_t& i, std::string& value) {
-    if (i + 1 >= args.size()) {
-        ctx.err << "velto sim: " << args[i] << " needs a value\n";
-        return false;
-    }
-    value = args[++i];
-    return true;
+std::string CheckHexByte(const std::string& text) {
+    return ParseHexByte(text) ? std::string() : "needs two hex digits, not '" + text + "'";
 }
 
-bool ParseInit(CliContext& ctx, const Args& args, InitOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        if (arg == "--type") {
-            if (!TakeValue(ctx, args, i, value)) {
-                return false;
-            }
-            if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
-                ctx.err << "velto sim: --type must be 0, 1, 2 or 3\n";
-                return false;
-            }
-            options.type = value[0] - '0';
-        } else if (arg == "--dir") {
-            if (!TakeValue(ctx, args, i, value)) {
-                return false;
-            }
-            options.dir = value;
-        } else if (arg == "--firmware-version") {
-            if (!TakeValue(ctx, args, i, value)) {
-                return false;
-            }
-            options.firmwareVersion = ParseHexByte(value);
-            if (!options.firmwareVersion) {
-                ctx.err << "velto sim: --firmware-version needs two hex digits, not '" << value
-                        << "'\n";
-                return false;
-            }
-        } else if (arg == "--from") {
-            if (!TakeValue(ctx, args, i, value)) {
-                return false;
-            }
-            options.from = value;
-        } else if (arg == "--no-eeprom-marker") {
-            options.eepromMarker = false;
-        } else if (arg == "--no-voltage-sense") {
-            options.voltageSense = false;
-        } else {
-            ctx.err << "velto sim: unknown option '" << arg << "'. Run 'velto sim --help'.\n";
-            return false;
-        }
-    }
-    return true;
+void PrintSimHelp(std::ostream& out) {
+    out << kSimHelp;
 }
 
 // The version the identification will expect, so that a fresh simulated programmer passes.
@@ -167,9 +121,31 @@ void LoadUnitFile(const std::filesystem::path& file, sim::SimState& state) {
 
 int RunInit(CliContext& ctx, const Args& args) {
     InitOptions options;
-    if (!ParseInit(ctx, args, options)) {
-        return kExitUsage;
+    std::optional<std::string> dirText;
+    std::optional<std::string> versionText;
+    std::optional<std::string> fromText;
+    bool noMarker = false;
+    bool noVoltageSense = false;
+    CommandLine line("velto sim init", PrintSimHelp);
+    CLI::App& app = line.App();
+    app.add_option("--type", options.type, "programmer type")->check(CLI::Range(0, 3));
+    app.add_option("--dir", dirText, "state folder");
+    app.add_option("--firmware-version", versionText, "firmware version")
+        ->check(CLI::Validator(CheckHexByte, "HH"));
+    app.add_option("--from", fromText, "whole-unit file");
+    app.add_flag("--no-eeprom-marker", noMarker, "no Velto marker");
+    app.add_flag("--no-voltage-sense", noVoltageSense, "no supply check");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
+    if (dirText)
+        options.dir = *dirText;
+    if (versionText)
+        options.firmwareVersion = ParseHexByte(*versionText);
+    if (fromText)
+        options.from = *fromText;
+    options.eepromMarker = !noMarker;
+    options.voltageSense = !noVoltageSense;
     const std::filesystem::path dir = options.dir.value_or(sim::DefaultSimFolder());
     try {
         const std::uint8_t version =
@@ -261,30 +237,20 @@ std::optional<std::uint64_t> ParseFaultValue(const std::string& text) {
 }
 
 int RunFault(CliContext& ctx, const Args& args) {
-    std::optional<std::filesystem::path> dir;
+    std::optional<std::string> dirText;
     bool clear = false;
     Args words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--help" || args[i] == "-h") {
-            PrintFaultHelp(ctx.out);
-            return kExitOk;
-        }
-        if (args[i] == "--dir") {
-            if (!TakeValue(ctx, args, i, value)) {
-                return kExitUsage;
-            }
-            dir = value;
-        } else if (args[i] == "--clear") {
-            clear = true;
-        } else if (args[i].rfind("--", 0) == 0) {
-            ctx.err << "velto sim fault: unknown option '" << args[i]
-                    << "'. Run 'velto sim fault --help'.\n";
-            return kExitUsage;
-        } else {
-            words.push_back(args[i]);
-        }
+    CommandLine line("velto sim fault", PrintFaultHelp);
+    CLI::App& app = line.App();
+    app.add_option("--dir", dirText, "state folder");
+    app.add_flag("--clear", clear, "clear every fault");
+    app.add_option("NAME ARG", words, "the fault and its argument");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
+    std::optional<std::filesystem::path> dir;
+    if (dirText)
+        dir = *dirText;
     const sim::SimFaultKind* kind = words.empty() ? nullptr : sim::FindSimFault(words[0]);
     std::optional<std::uint64_t> value = std::uint64_t{0};
     if (kind != nullptr && !kind->argument.empty()) {
@@ -332,19 +298,15 @@ std::string YesNo(bool value) {
 }
 
 int RunShow(CliContext& ctx, const Args& args) {
-    std::optional<std::filesystem::path> dir;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--dir" && TakeValue(ctx, args, i, value)) {
-            dir = value;
-        } else {
-            if (args[i] != "--dir") {
-                ctx.err << "velto sim: unknown option '" << args[i]
-                        << "'. Run 'velto sim --help'.\n";
-            }
-            return kExitUsage;
-        }
+    std::optional<std::string> dirText;
+    CommandLine line("velto sim show", PrintSimHelp);
+    line.App().add_option("--dir", dirText, "state folder");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
     }
+    std::optional<std::filesystem::path> dir;
+    if (dirText)
+        dir = *dirText;
     const std::filesystem::path folder = dir.value_or(sim::DefaultSimFolder());
     try {
         const sim::SimState state = sim::LoadSimState(folder);
@@ -399,27 +361,12 @@ int RunShow(CliContext& ctx, const Args& args) {
 }  // namespace
 
 int RunSimCommand(CliContext& ctx, const Args& args) {
-    if (args.empty()) {
-        ctx.err << kSimHelp;
-        return kExitUsage;
-    }
-    const Args rest(args.begin() + 1, args.end());
-    if (args[0] == "fault") {
-        return RunFault(ctx, rest);
-    }
-    if (args[0] == "--help" || args[0] == "-h" ||
-        std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-        ctx.out << kSimHelp;
-        return kExitOk;
-    }
-    if (args[0] == "init") {
-        return RunInit(ctx, rest);
-    }
-    if (args[0] == "show") {
-        return RunShow(ctx, rest);
-    }
-    ctx.err << "velto sim: unknown subcommand '" << args[0] << "'. Run 'velto sim --help'.\n";
-    return kExitUsage;
+    static constexpr std::array kSimCommands{
+        Subcommand{"init", RunInit},
+        Subcommand{"show", RunShow},
+        Subcommand{"fault", RunFault},
+    };
+    return RunSubcommand(ctx, args, kSimCommands, PrintSimHelp, "velto sim", "command");
 }
 
 }  // namespace velto::cli
