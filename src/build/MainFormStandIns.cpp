@@ -66,8 +66,8 @@ void FormShowLayout(TMainForm& form) {
     if (type == 3) {
         ShowOrHide(false, {&w.SpinEdit1, &w.Label6});
     } else if (type != 2) {
-        ShowOrHide(false, {&w.FindButton, &w.EraseButton, &w.LoadButton, &w.CopyButton,
-                           &w.Panel1, &w.Label17});
+        ShowOrHide(false, {&w.FindButton, &w.EraseButton, &w.LoadButton, &w.CopyButton, &w.Panel1,
+                           &w.Label17});
         ShowOrHide(true, {&w.SpinEdit1, &w.Label6});
     } else {
         w.FindButton.Hide();

@@ -71,8 +71,8 @@ void ApplyColour(ui::TextColour colour, QWidget* widget) {
             return;
         case ui::TextColour::Grey:
             palette = widget->palette();
-            palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled,
-                                                                 QPalette::WindowText));
+            palette.setColor(QPalette::WindowText,
+                             palette.color(QPalette::Disabled, QPalette::WindowText));
             break;
         case ui::TextColour::Red:
             palette = widget->palette();
@@ -216,9 +216,10 @@ void Binder::Bind(ui::Edit& edit, QLineEdit* widget) {
             w->setText(text);
         }
     });
-    QObject::connect(widget, &QLineEdit::textEdited, widget, [binder = *this, &edit](const QString& text) {
-        binder.Run([&] { edit.SetText(FromQt(text)); });
-    });
+    QObject::connect(widget, &QLineEdit::textEdited, widget,
+                     [binder = *this, &edit](const QString& text) {
+                         binder.Run([&] { edit.SetText(FromQt(text)); });
+                     });
     widget->installEventFilter(new FocusWatcher(widget, [binder = *this, &edit] {
         if (edit.OnEnter) {
             binder.Run(edit.OnEnter);
@@ -232,14 +233,15 @@ void Binder::Bind(ui::CheckBox& box, QCheckBox* widget) {
         w->setText(ToQt(box.Caption()));
         w->setChecked(box.Checked());
     });
-    QObject::connect(widget, &QCheckBox::clicked, widget, [binder = *this, &box, widget](bool checked) {
-        binder.Run([&] { box.SetChecked(checked); });
-        // A handler may have refused the change; show what the model holds.
-        if (widget->isChecked() != box.Checked()) {
-            const QSignalBlocker blocker(widget);
-            widget->setChecked(box.Checked());
-        }
-    });
+    QObject::connect(widget, &QCheckBox::clicked, widget,
+                     [binder = *this, &box, widget](bool checked) {
+                         binder.Run([&] { box.SetChecked(checked); });
+                         // A handler may have refused the change; show what the model holds.
+                         if (widget->isChecked() != box.Checked()) {
+                             const QSignalBlocker blocker(widget);
+                             widget->setChecked(box.Checked());
+                         }
+                     });
 }
 
 void Binder::Bind(ui::RadioGroup& group, RadioGroupBox* widget) {
@@ -252,13 +254,14 @@ void Binder::Bind(ui::RadioGroup& group, RadioGroupBox* widget) {
         }
         w->SetCheckedIndex(group.ItemIndex());
     });
-    QObject::connect(widget->Group(), &QButtonGroup::idClicked, widget, [binder = *this, &group, widget](int id) {
-        binder.Run([&] { group.SetItemIndex(id); });
-        if (widget->CheckedIndex() != group.ItemIndex()) {
-            const QSignalBlocker blocker(widget->Group());
-            widget->SetCheckedIndex(group.ItemIndex());
-        }
-    });
+    QObject::connect(widget->Group(), &QButtonGroup::idClicked, widget,
+                     [binder = *this, &group, widget](int id) {
+                         binder.Run([&] { group.SetItemIndex(id); });
+                         if (widget->CheckedIndex() != group.ItemIndex()) {
+                             const QSignalBlocker blocker(widget->Group());
+                             widget->SetCheckedIndex(group.ItemIndex());
+                         }
+                     });
 }
 
 void Binder::Bind(ui::SpinEdit& spin, QSpinBox* widget) {
@@ -289,8 +292,9 @@ void Binder::Bind(ui::ComboBox& combo, QComboBox* widget) {
         }
         w->setCurrentIndex(combo.ItemIndex());
     });
-    QObject::connect(widget, &QComboBox::activated, widget,
-                     [binder = *this, &combo](int index) { binder.Run([&] { combo.UserSelect(index); }); });
+    QObject::connect(widget, &QComboBox::activated, widget, [binder = *this, &combo](int index) {
+        binder.Run([&] { combo.UserSelect(index); });
+    });
 }
 
 void Binder::Bind(ui::Button& button, QAbstractButton* widget) {
@@ -356,13 +360,13 @@ void Binder::Bind(ui::Grid& grid, QTableWidget* widget, QMenu* popup) {
         }
     });
     // A mouse click reports on release; a keyboard move reports when the cell changes.
-    QObject::connect(widget, &QTableWidget::cellClicked, widget, [binder = *this, &grid](int row, int col) {
-        binder.Run([&] { grid.UserClick(col, row + 1); });
-    });
+    QObject::connect(widget, &QTableWidget::cellClicked, widget,
+                     [binder = *this, &grid](int row, int col) {
+                         binder.Run([&] { grid.UserClick(col, row + 1); });
+                     });
     QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
                      [binder = *this, &grid](int row, int col, int, int) {
-                         if (row >= 0 && col >= 0 &&
-                             QApplication::mouseButtons() == Qt::NoButton) {
+                         if (row >= 0 && col >= 0 && QApplication::mouseButtons() == Qt::NoButton) {
                              binder.Run([&] { grid.UserClick(col, row + 1); });
                          }
                      });

@@ -12,11 +12,11 @@ LoaderSession::LoaderSession(SessionPorts ports)
         ownUpdater_ =
             std::make_unique<cli::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
     }
-    form_ = std::make_unique<TMainForm>(MainFormPorts{
-        link_, ports.Prompts, progress_,
-        ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
-        ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
-        std::move(ports.Folders), shell_});
+    form_ = std::make_unique<TMainForm>(
+        MainFormPorts{link_, ports.Prompts, progress_,
+                      ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
+                      ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
+                      std::move(ports.Folders), shell_});
     form_->State.Parameters = std::move(ports.Parameters);
     window_ = std::make_unique<MainWindowWidget>(*form_, ports.Prompts);
     shell_.Attach(window_.get());

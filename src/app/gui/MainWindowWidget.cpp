@@ -147,11 +147,11 @@ void MainWindowWidget::BuildControls() {
     auto* label18 = Make<QLabel>(p, m.Label18, {16, 424, 184, 16});
     Bold(label18);
     b.Bind(m.Label18, label18);
-    b.Bind(m.LoadProfile, Make<QPushButton>(p, m.LoadProfile, {16, 448, 88, 28}));
-    b.Bind(m.SaveProfile, Make<QPushButton>(p, m.SaveProfile, {110, 448, 88, 28}));
-    b.Bind(m.limitPrograms, Make<QCheckBox>(p, m.limitPrograms, {206, 422, 136, 20}));
-    b.Bind(m.Label7, Make<QLabel>(p, m.Label7, {206, 444, 136, 16}));
-    b.Bind(m.ProgCount, Make<QSpinBox>(p, m.ProgCount, {206, 462, 80, 24}));
+    b.Bind(m.LoadProfile, Make<QPushButton>(p, m.LoadProfile, {16, 448, 84, 28}));
+    b.Bind(m.SaveProfile, Make<QPushButton>(p, m.SaveProfile, {104, 448, 84, 28}));
+    b.Bind(m.limitPrograms, Make<QCheckBox>(p, m.limitPrograms, {194, 422, 150, 20}));
+    b.Bind(m.Label7, Make<QLabel>(p, m.Label7, {194, 444, 150, 16}));
+    b.Bind(m.ProgCount, Make<QSpinBox>(p, m.ProgCount, {194, 462, 80, 24}));
 
     // Controls no rule shows.
     b.Bind(m.upload, Make<QPushButton>(p, m.upload, {8, 493, 70, 24}));
@@ -215,8 +215,7 @@ void MainWindowWidget::BuildControls() {
 }
 
 void MainWindowWidget::BuildShortcuts() {
-    constexpr Qt::Key kServiceKeys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
-                                        Qt::Key_F5};
+    constexpr Qt::Key kServiceKeys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5};
     int number = 1;
     for (Qt::Key key : kServiceKeys) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);

@@ -44,11 +44,9 @@ class ObservedProgressWindow final : public ProgressView {
 }  // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint),
-      notice_(new QLabel(QStringLiteral("Window cannot be closed until operation finished"),
-                         this)),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint),
+      notice_(new QLabel(QStringLiteral("Window cannot be closed until operation finished"), this)),
       message_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)) {

@@ -138,19 +138,17 @@ MsgResult QtPrompter::Ask(MsgKind kind, const std::string& title, const std::str
     return ResultFor(box.exec(), buttons);
 }
 
-std::optional<std::string> QtPrompter::OpenFile(const std::string& title,
-                                                const std::string& filter,
+std::optional<std::string> QtPrompter::OpenFile(const std::string& title, const std::string& filter,
                                                 const std::string& initialFolder) {
-    const QString chosen = QFileDialog::getOpenFileName(Parent(), ToQt(title),
-                                                        ToQt(initialFolder), ToQtFilter(filter));
+    const QString chosen = QFileDialog::getOpenFileName(Parent(), ToQt(title), ToQt(initialFolder),
+                                                        ToQtFilter(filter));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
     return FromQt(chosen);
 }
 
-std::optional<std::string> QtPrompter::SaveFile(const std::string& title,
-                                                const std::string& filter,
+std::optional<std::string> QtPrompter::SaveFile(const std::string& title, const std::string& filter,
                                                 const std::string& defaultExtension,
                                                 const std::string& initialFolder) {
     QFileDialog dialog(Parent(), ToQt(title), ToQt(initialFolder), ToQtFilter(filter));
