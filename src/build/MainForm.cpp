@@ -47,11 +47,10 @@ ReadOutcome TMainForm::ReadProgButtonClick() {
 }
 
 void TMainForm::FormShow() {
-    if (Parts.FormShowLayout) {
-        Parts.FormShowLayout();
-    }
-    if (Parts.LoadSettings) {
-        Parts.LoadSettings();
+    for (const auto* step : {&Parts.FormShowStart, &Parts.LoadSettings, &Parts.FormShowLayout}) {
+        if (*step) {
+            (*step)();
+        }
     }
     State.BatchNew = false;
 }

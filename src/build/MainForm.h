@@ -54,9 +54,12 @@ struct MainFormPorts {
 // The window's behaviour that other parts of the program provide. Each starts as a stand-in
 // (MainFormStandIns.h) that keeps the window usable; the full behaviour replaces it.
 struct MainFormParts {
-    // FormShow's own steps: layout, title and the settings file read into the controls.
-    std::function<void()> FormShowLayout;
+    // The window's first display, in this order: the layout steps that come before the
+    // settings (limitProgramsClick, PortButton hidden), the settings file read into the
+    // controls, then the version texts, title and the layout that depends on the settings.
+    std::function<void()> FormShowStart;
     std::function<void()> LoadSettings;
+    std::function<void()> FormShowLayout;
     // Writes the settings file, telling the user itself when that fails.
     std::function<void()> SaveSettings;
     // Family list, captions, visibility and title for a programmer type; raises

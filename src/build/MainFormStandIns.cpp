@@ -47,12 +47,16 @@ void ApplyTypeLayout(TMainForm& form, std::uint8_t type) {
     w.Label16.SetCaption("");
 }
 
-void FormShowLayout(TMainForm& form) {
+void FormShowStart(TMainForm& form) {
     ui::MainWindow& w = form.Window;
-    const std::uint8_t type = form.Link().Geometry.ProgrammerType;
     w.Label7.SetEnabled(w.limitPrograms.Checked());
     w.ProgCount.SetEnabled(w.limitPrograms.Checked());
     w.PortButton.Hide();
+}
+
+void FormShowLayout(TMainForm& form) {
+    ui::MainWindow& w = form.Window;
+    const std::uint8_t type = form.Link().Geometry.ProgrammerType;
     const IniFile settings(ResolveProgramFile(form.State.ProgramFolder, "progsetting.ini"));
     form.State.AppVersionHandheld = settings.ReadString("AppSetting", "PCZRM", "");
     form.State.AppVersionPortable = settings.ReadString("AppSetting", "PCSUPER", "");
@@ -119,6 +123,7 @@ void FillGrid(TMainForm& form, const TProgramEntryList& entries) {
 
 void InstallStandIns(TMainForm& form) {
     MainFormParts& parts = form.Parts;
+    parts.FormShowStart = [&form] { FormShowStart(form); };
     parts.FormShowLayout = [&form] { FormShowLayout(form); };
     parts.ConfigureForProgrammerType = [&form](std::uint8_t type) { ApplyTypeLayout(form, type); };
     parts.ServiceKey = [&form](int key) { ServiceKey(form, key); };

@@ -45,6 +45,11 @@ class GuiFixture : public ContentsFixture {
         }
         return *session_;
     }
+    // The program ends and starts again on the same folders and programmer.
+    void Restart() {
+        session_->Window().hide();
+        session_.reset();
+    }
     bool Start(std::vector<std::string> parameters = {}) {
         return Session(std::move(parameters)).Start();
     }
