@@ -29,6 +29,7 @@ Splash::Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) 
     auto* reading = new QLabel(QStringLiteral("Reading Programmer... Please Wait"), panel);
     reading->setFont(BoldFont(QStringLiteral("Arial")));
     reading->setAlignment(Qt::AlignCenter);
+    reading->setWordWrap(true);  // where Arial is missing the fallback font is wider
     auto* name = new QLabel(QStringLiteral("Velto Programmer Loader"), panel);
     name->setFont(BoldFont(QStringLiteral("Tahoma")));
     name->setAlignment(Qt::AlignCenter);
