@@ -1,0 +1,44 @@
+#include "app/gui/LoaderSession.h"
+
+#include "app/cli/IspFirmwareUpdater.h"
+
+namespace velto::gui {
+
+LoaderSession::LoaderSession(SessionPorts ports)
+    : clock_(ports.LinkClock, PumpWithoutInput),
+      link_(ports.LinkBridge, clock_, ports.Prompts),
+      prompter_(ports.Prompts) {
+    if (ports.Updater == nullptr) {
+        ownUpdater_ =
+            std::make_unique<cli::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
+    }
+    form_ = std::make_unique<TMainForm>(
+        MainFormPorts{link_, ports.Prompts, progress_,
+                      ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
+                      ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
+                      std::move(ports.Folders), shell_});
+    form_->State.Parameters = std::move(ports.Parameters);
+    window_ = std::make_unique<MainWindowWidget>(*form_, ports.Prompts);
+    shell_.Attach(window_.get());
+    progress_.SetParent(window_.get());
+}
+
+LoaderSession::~LoaderSession() {
+    // The window's observers go quietly; the core outlives them.
+    window_.reset();
+}
+
+bool LoaderSession::Start(const std::function<void()>& afterRead) {
+    form_->RunGuarded([this] { outcome_ = form_->ReadProgButtonClick(); });
+    if (afterRead) {
+        afterRead();
+    }
+    if (form_->State.QuitRequested || shell_.CloseRequested()) {
+        return false;
+    }
+    form_->RunGuarded([this] { form_->FormShow(); });
+    window_->show();
+    return true;
+}
+
+}  // namespace velto::gui

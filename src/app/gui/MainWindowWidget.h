@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/gui/Bindings.h"
+#include "app/gui/Dialogs.h"
+#include "build/MainForm.h"
+
+class QApplication;
+class QMenu;
+
+namespace velto::gui {
+
+inline constexpr int kMainWidth = 886;
+inline constexpr int kMainHeight = 521;
+
+// The look every window of the program shares (style and font), set once on the application.
+void ApplyLoaderLook(QApplication& app);
+
+// The main window: every control of the window model at its place, bound to its control; the
+// grid's pop-up menu; Ctrl+Shift+F1..F5 for the service controls; Escape presses "Close".
+// Closing the window runs the core's close handling. Widgets are named after their controls.
+class MainWindowWidget final : public QWidget {
+    Q_OBJECT
+
+  public:
+    MainWindowWidget(TMainForm& form, Prompter& prompter);
+    ~MainWindowWidget() override;
+
+    TMainForm& Form() { return form_; }
+    const Binder& Binding() const { return binder_; }
+    QMenu* GridMenu() const { return popup_; }
+    EraseOptionsDialog* EraseOptions() const { return eraseOptions_; }
+    FindDialog* Find() const { return find_; }
+
+    // The dialogs the core opens through its shell.
+    void ShowEraseOptions();
+    std::int32_t ChoosePrinterPort();
+    void ShowFindDialog();
+
+    // Where the "Printer Port" dialog looks for ports (tests point it elsewhere).
+    PrinterPortDialog::PortLister portLister;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildShortcuts();
+
+    TMainForm& form_;
+    Prompter& prompter_;
+    Binder binder_;
+    QMenu* popup_ = nullptr;
+    EraseOptionsDialog* eraseOptions_ = nullptr;
+    FindDialog* find_ = nullptr;
+    bool closed_ = false;
+};
+
+// The core's view of the desktop: cursor, closing and the window's own dialogs.
+class DesktopShell final : public MainShell {
+  public:
+    void Attach(MainWindowWidget* window) { window_ = window; }
+
+    void SetBusyCursor(bool busy) override;
+    void CloseMainWindow() override;
+    void ShowEraseOptions() override;
+    std::int32_t ChoosePrinterPort() override;
+    void ShowFindDialog() override;
+
+    bool Busy() const { return busy_; }
+    // The window was asked to close (also before it was ever shown).
+    bool CloseRequested() const { return closeRequested_; }
+
+  private:
+    QPointer<MainWindowWidget> window_;
+    bool busy_ = false;
+    bool closeRequested_ = false;
+};
+
+}  // namespace velto::gui

@@ -1,0 +1,144 @@
+#include "app/gui/ProgressWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/gui/Bindings.h"
+#include "contents/ProgMain.h"
+
+namespace velto::gui {
+
+namespace {
+
+// A window that lives only as long as its command: the factory hands it out as a view, and
+// progress steps reach the observer through it.
+class ObservedProgressWindow final : public ProgressView {
+  public:
+    ObservedProgressWindow(QWidget* parent, std::function<void(ProgressWindow&)> observer)
+        : window_(new ProgressWindow(parent)), observer_(std::move(observer)) {}
+    ~ObservedProgressWindow() override { delete window_; }
+    ObservedProgressWindow(const ObservedProgressWindow&) = delete;
+    ObservedProgressWindow& operator=(const ObservedProgressWindow&) = delete;
+
+    void SetCaption(const std::string& caption) override { window_->SetCaption(caption); }
+    void SetMessage(const std::string& message) override { window_->SetMessage(message); }
+    void SetProgress(std::int32_t position, std::int32_t max) override {
+        window_->SetProgress(position, max);
+        if (observer_) {
+            observer_(*window_);
+        }
+    }
+    void Show() override { window_->Show(); }
+    void Close() override { window_->Close(); }
+    void SetOperationFinished(bool finished) override { window_->SetOperationFinished(finished); }
+
+  private:
+    ProgressWindow* window_;
+    std::function<void(ProgressWindow&)> observer_;
+};
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint),
+      notice_(new QLabel(QStringLiteral("Window cannot be closed until operation finished"), this)),
+      message_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(TForm1::kDefaultCaption));
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(420, 150);
+    message_->setObjectName(QStringLiteral("messageLabel"));
+    bar_->setObjectName(QStringLiteral("MainProgress"));
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    closeButton_->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton_->hide();
+    connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notice_);
+    layout->addWidget(message_);
+    layout->addWidget(bar_);
+    layout->addWidget(closeButton_, 0, Qt::AlignRight);
+}
+
+void ProgressWindow::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQt(caption));
+}
+
+void ProgressWindow::SetMessage(const std::string& message) {
+    message_->setText(ToQt(message));
+    if (isVisible()) {
+        message_->repaint();
+    }
+}
+
+void ProgressWindow::SetProgress(std::int32_t position, std::int32_t max) {
+    bar_->setMaximum(std::max(max, 0));
+    bar_->setValue(std::clamp(position, 0, std::max(max, 0)));
+    Pump();
+}
+
+void ProgressWindow::Show() {
+    if (!isVisible()) {
+        show();
+        raise();
+    }
+    Pump();
+}
+
+void ProgressWindow::Close() {
+    finished_ = true;
+    hide();
+}
+
+void ProgressWindow::SetOperationFinished(bool finished) {
+    finished_ = finished;
+}
+
+QString ProgressWindow::Message() const {
+    return message_->text();
+}
+
+int ProgressWindow::Position() const {
+    return bar_->value();
+}
+
+int ProgressWindow::Maximum() const {
+    return bar_->maximum();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    if (finished_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ProgressWindow::reject() {
+    if (finished_) {
+        QDialog::reject();
+    }
+}
+
+void ProgressWindow::Pump() {
+    // The window is modal: input for the other windows is refused, so handling everything
+    // pending only repaints and lets this window be moved.
+    QApplication::processEvents();
+}
+
+std::unique_ptr<ProgressView> ProgressWindowFactory::OpenProgressView() {
+    ++opened;
+    return std::make_unique<ObservedProgressWindow>(parent_, onProgress);
+}
+
+}  // namespace velto::gui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "ui/ProgressView.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace velto::gui {
+
+// The "Update Programmer" window in which programmer operations run. It stays on top, blocks
+// the other windows and cannot be closed while an operation runs; each progress step repaints
+// it and lets the application handle what is pending, so the windows keep painting during a
+// long operation.
+class ProgressWindow final : public QDialog, public ProgressView {
+    Q_OBJECT
+
+  public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+
+    void SetCaption(const std::string& caption) override;
+    void SetMessage(const std::string& message) override;
+    void SetProgress(std::int32_t position, std::int32_t max) override;
+    void Show() override;
+    void Close() override;
+    void SetOperationFinished(bool finished) override;
+
+    bool OperationFinished() const { return finished_; }
+    QString Message() const;
+    int Position() const;
+    int Maximum() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    void Pump();
+
+    QLabel* notice_;
+    QLabel* message_;
+    QProgressBar* bar_;
+    QPushButton* closeButton_;
+    bool finished_ = true;
+};
+
+// Opens one progress window per command. `onProgress`, when set, hears every progress step
+// with the window as it is then (tests look at it there).
+class ProgressWindowFactory final : public ProgressViewFactory {
+  public:
+    explicit ProgressWindowFactory(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::unique_ptr<ProgressView> OpenProgressView() override;
+
+    std::function<void(ProgressWindow&)> onProgress;
+    int opened = 0;
+
+  private:
+    QWidget* parent_;
+};
+
+}  // namespace velto::gui

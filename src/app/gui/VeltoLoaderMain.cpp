@@ -1,0 +1,62 @@
+// velto-loader: the desktop window of the Velto programmer loader.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli/LinkSelection.h"
+#include "app/gui/LoaderSession.h"
+#include "app/gui/MainWindowWidget.h"
+#include "app/gui/QtPrompter.h"
+#include "app/gui/Splash.h"
+#include "contents/MainState.h"
+
+namespace {
+
+constexpr const char* kApplicationTitle = "PIC Programmer USB Loader";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velto-loader"));
+    velto::gui::ApplyLoaderLook(app);
+
+    velto::gui::Splash splash;
+    splash.ShowNow();
+
+    std::unique_ptr<velto::cli::LinkSelection> selection;
+    try {
+        selection = velto::cli::LinkSelection::FromEnvironment();
+    } catch (const std::exception& e) {
+        splash.hide();
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(e.what()));
+        return 1;
+    }
+
+    // Parameters are not interpreted: any makes the run an unattended Load Unit, and the
+    // second one is the whole-unit file.
+    std::vector<std::string> parameters(argv + 1, argv + argc);
+    velto::gui::QtPrompter prompter;
+    velto::gui::LoaderSession session(velto::gui::SessionPorts{
+        selection->GetBridge(), selection->GetClock(), prompter,
+        velto::FoldersForExecutable(QCoreApplication::applicationFilePath().toStdString()),
+        std::move(parameters)});
+    const bool shown = session.Start([&splash] { splash.hide(); });
+    if (!shown) {
+        const velto::ReadOutcome& outcome = session.StartOutcome();
+        const bool loaded = outcome.State == velto::ReadState::Unattended &&
+                            outcome.Load == velto::CommandOutcome::Done;
+        return loaded ? 0 : 1;
+    }
+    velto::gui::MainWindowWidget& window = session.Window();
+    if (const QScreen* screen = window.screen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+    return QApplication::exec();
+}
