@@ -1,24 +1,24 @@
 #include "build/MainForm.h"
 
-#include "build/MainFormStandIns.h"
+#include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 
 namespace velto {
 
 TMainForm::TMainForm(MainFormPorts ports)
     : p_(std::move(ports)),
       commands_(ContentsPorts{p_.Link, State, p_.Prompts, *this, p_.ProgressWindows, p_.TypeDialog,
-                              p_.Updater, p_.Folders}) {
-    InstallStandIns(*this);
-    FormCreate();
+                              p_.Updater, p_.Folders}),
+      devices_(Window, EraseOps, State, Data),
+      eraseOptions_(EraseOps, Window, Data),
+      layout_(Window, State, Data, p_.Link, p_.Prompts),
+      settings_(Window, State, Data, p_.Link, p_.Prompts),
+      profiles_(Window, State, Data, p_.Prompts),
+      slots_(SlotListPorts{Window, State, Data, p_.Link, p_.Prompts, p_.ProgressWindows, p_.Clip}),
+      upload_(UploadPorts{Window, State, Data, p_.Link, p_.Prompts, p_.ProgressWindows, *this}) {
+    layout_.FormCreate();
+    slots_.ShowFindDialog = [this] { p_.Shell.ShowFindDialog(); };
     WireButtons();
-}
-
-void TMainForm::FormCreate() {
-    ui::Grid& grid = Window.StringGrid1;
-    grid.SetCell(0, 0, "Description");
-    grid.SetCell(1, 0, "Filename");
-    grid.SetCell(2, 0, "Device");
-    Window.Label11.Hide();
 }
 
 void TMainForm::WireButtons() {
@@ -28,18 +28,11 @@ void TMainForm::WireButtons() {
     w.CopyButton.OnClick = [this] { commands_.CopyButtonClick(); };
     w.EraseButton.OnClick = [this] { commands_.EraseButtonClick(); };
     w.cancel.OnClick = [this] { p_.Shell.CloseMainWindow(); };
-    w.Button4.OnClick = [this] {
-        p_.Link.Button4Click();
-        Window.Button4.SetCaption(p_.Link.ForceUpdateCaption());
-    };
     w.Button2.OnClick = [this] {
-        if (Parts.EraseOpsFormShow) {
-            Parts.EraseOpsFormShow();
-        }
+        eraseOptions_.FormShow();
         p_.Shell.ShowEraseOptions();
     };
     w.PortButton.OnClick = [this] { Data.PortNumber = p_.Shell.ChoosePrinterPort(); };
-    w.FindButton.OnClick = [this] { p_.Shell.ShowFindDialog(); };
 }
 
 ReadOutcome TMainForm::ReadProgButtonClick() {
@@ -47,12 +40,12 @@ ReadOutcome TMainForm::ReadProgButtonClick() {
 }
 
 void TMainForm::FormShow() {
-    for (const auto* step : {&Parts.FormShowStart, &Parts.LoadSettings, &Parts.FormShowLayout}) {
-        if (*step) {
-            (*step)();
-        }
-    }
-    State.BatchNew = false;
+    layout_.FormShow([this] {
+        settings_.LoadSettings();
+        const IniFile progsetting(ResolveProgramFile(State.ProgramFolder, "progsetting.ini"));
+        State.AppVersionHandheld = progsetting.ReadString("AppSetting", "PCZRM", "");
+        State.AppVersionPortable = progsetting.ReadString("AppSetting", "PCSUPER", "");
+    });
 }
 
 void TMainForm::FormClose() {
@@ -64,16 +57,12 @@ void TMainForm::FormClose() {
     if (State.QuitRequested) {
         return;
     }
-    if (Parts.SaveSettings) {
-        Parts.SaveSettings();
-    }
+    settings_.SaveSettings();
     p_.Prompts.Inform(kUnplugMessage);
 }
 
 void TMainForm::ServiceKey(int key) {
-    if (Parts.ServiceKey) {
-        Parts.ServiceKey(key);
-    }
+    layout_.ServiceKey(key);
 }
 
 void TMainForm::RunGuarded(const std::function<void()>& handler) {
@@ -88,51 +77,36 @@ void TMainForm::ReportEscaped(const std::exception& e) {
     p_.Prompts.ShowError(std::string(kEscapedErrorPrefix) + e.what());
 }
 
-std::string TMainForm::TitleFor(std::uint8_t programmerType) const {
-    return programmerType == 3 ? kPortableTitle + State.AppVersionPortable
-                               : kHandheldTitle + State.AppVersionHandheld;
-}
-
 void TMainForm::SetBusyCursor(bool busy) {
     p_.Shell.SetBusyCursor(busy);
 }
 
 void TMainForm::ShowSlotList(const TProgramEntryList& entries) {
-    if (Parts.ShowSlotList) {
-        Parts.ShowSlotList(entries);
-    }
+    slots_.ShowSlotList(entries);
 }
 
 void TMainForm::ShowSingleSlot(const TProgramEntryList& entries) {
-    if (Parts.ShowSingleSlot) {
-        Parts.ShowSingleSlot(entries);
-    }
+    slots_.ShowSingleSlot(entries);
 }
 
 void TMainForm::ConfigureForProgrammerType(std::uint8_t programmerType) {
-    if (Parts.ConfigureForProgrammerType) {
-        Parts.ConfigureForProgrammerType(programmerType);
-    }
+    layout_.ConfigureForProgrammerType(programmerType);
 }
 
 void TMainForm::ShowDemoMode() {
-    Window.Label9.SetCaption("Demo Mode - No Programmer");
-    Window.Label16.SetCaption("");
-    Window.ProgCaption2.SetText("");
+    slots_.ShowDemoMode();
 }
 
 void TMainForm::ClearSlotRows() {
-    Window.StringGrid1.ClearRowsBelowTitle();
+    slots_.ClearSlotRows();
 }
 
 void TMainForm::ShowTitleRowOnly() {
-    Window.StringGrid1.SetRowCount(1);
+    slots_.ShowTitleRowOnly();
 }
 
 void TMainForm::FamilyClick() {
-    if (Window.family.OnClick) {
-        Window.family.OnClick();
-    }
+    devices_.familyClick();
 }
 
 void TMainForm::CloseMainWindow() {

@@ -5,7 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "build/DeviceSelection.h"
+#include "build/EraseOptions.h"
+#include "build/MainLayout.h"
+#include "build/Profile.h"
+#include "build/Settings.h"
+#include "build/SlotList.h"
 #include "build/TData.h"
+#include "build/Upload.h"
 #include "contents/ContentsCommands.h"
 #include "contents/ContentsWindow.h"
 #include "contents/FirmwareUpdater.h"
@@ -21,8 +28,6 @@ namespace velto {
 
 inline constexpr const char* kUnplugMessage = "Unplug Programmer to exit Loader Mode";
 inline constexpr const char* kEscapedErrorPrefix = "Application access Error -";
-inline constexpr const char* kPortableTitle = "Velto USB Portable Programmer Loader v";
-inline constexpr const char* kHandheldTitle = "Velto USB Handheld Programmer Loader v";
 
 // What the window core asks of the desktop beyond message boxes and file choices: the cursor,
 // closing the window and the modal dialogs that belong to the window itself.
@@ -51,32 +56,6 @@ struct MainFormPorts {
     MainShell& Shell;
 };
 
-// The window's behaviour that other parts of the program provide. Each starts as a stand-in
-// (MainFormStandIns.h) that keeps the window usable; the full behaviour replaces it.
-struct MainFormParts {
-    // The window's first display, in this order: the layout steps that come before the
-    // settings (limitProgramsClick, PortButton hidden), the settings file read into the
-    // controls, then the version texts, title and the layout that depends on the settings.
-    std::function<void()> FormShowStart;
-    std::function<void()> LoadSettings;
-    std::function<void()> FormShowLayout;
-    // Writes the settings file, telling the user itself when that fails.
-    std::function<void()> SaveSettings;
-    // Family list, captions, visibility and title for a programmer type; raises
-    // ReadProgrammer::EISPException when the device database cannot be opened.
-    std::function<void(std::uint8_t)> ConfigureForProgrammerType;
-    // Ctrl+Shift+F1..F5 reveal service controls.
-    std::function<void(int)> ServiceKey;
-    // Grid refills for many slots (types 2, 3) and one program (types 0, 1).
-    std::function<void(const TProgramEntryList&)> ShowSlotList;
-    std::function<void(const TProgramEntryList&)> ShowSingleSlot;
-    // The Erase Options dialog as it opens: which choices the device allows.
-    std::function<void()> EraseOpsFormShow;
-    // The find dialog as it opens, and its "Find Next" (text, match case, whole word).
-    std::function<void()> FindDialog1Show;
-    std::function<void(const std::string&, bool, bool)> FindDialog1Find;
-};
-
 // The main window's core: the window's controls and state, the device record and the
 // programmer commands behind the buttons. Front ends draw `Window` and `EraseOps`, turn the
 // user's actions into the controls' user actions, and call the handlers below at start-up and
@@ -91,7 +70,6 @@ class TMainForm final : public ContentsWindow {
     ui::EraseOpsForm EraseOps;
     TData Data;
     MainState State;
-    MainFormParts Parts;
 
     TReadProg& Link() { return p_.Link; }
     Prompter& Prompts() { return p_.Prompts; }
@@ -111,8 +89,15 @@ class TMainForm final : public ContentsWindow {
     void RunGuarded(const std::function<void()>& handler);
     void ReportEscaped(const std::exception& e);
 
-    // The window title for a programmer type, with the version texts of progsetting.ini.
-    std::string TitleFor(std::uint8_t programmerType) const;
+    // The behaviour behind the controls, for front ends that drive it directly.
+    DeviceSelection& Devices() { return devices_; }
+    MainLayout& Layout() { return layout_; }
+    EraseOptions& EraseOptionsLogic() { return eraseOptions_; }
+    SettingsFile& Settings() { return settings_; }
+    ProfileCommands& Profiles() { return profiles_; }
+    SlotList& Slots() { return slots_; }
+    SlotUpload& Upload() { return upload_; }
+    ContentsCommands& Commands() { return commands_; }
 
     // ContentsWindow: what Read and the whole-unit commands ask of the window.
     void SetBusyCursor(bool busy) override;
@@ -126,11 +111,19 @@ class TMainForm final : public ContentsWindow {
     void CloseMainWindow() override;
 
   private:
-    void FormCreate();
     void WireButtons();
 
     MainFormPorts p_;
     ContentsCommands commands_;
+    // Each part attaches its handlers to the controls as it is built; the order is the order
+    // in which a handler may need another part's work done.
+    DeviceSelection devices_;
+    EraseOptions eraseOptions_;
+    MainLayout layout_;
+    SettingsFile settings_;
+    ProfileCommands profiles_;
+    SlotList slots_;
+    SlotUpload upload_;
 };
 
 }  // namespace velto

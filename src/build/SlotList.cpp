@@ -375,7 +375,7 @@ bool SlotList::DeleteProgramButtonClick() {
     auto emptyEntry = std::make_unique<TProgramEntry>(EmptySlotEntry(slot));
     const THexList image = EmptySlotImage(slot, link.Geometry.SlotBlockSize);
     link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
-    const SlotWriterPorts ports{link, p_.Prompts, p_.ProgressWindows};
+    const SlotWriterPorts ports{link, p_.Prompts, p_.ProgressWindows, state.VerifyWrites};
     if (!WriteSlot(ports, image, *emptyEntry, p_.Data.FlashSize, p_.Data.EepromSize,
                    UploadMode::Delete, state.BatchNew)) {
         return false;

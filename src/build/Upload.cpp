@@ -212,7 +212,7 @@ CommandOutcome SlotUpload::Upload() {
     slotImage_ = std::move(built.SlotImage);
 
     geometry.SavedProgrammerType = geometry.ProgrammerType;
-    const SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows};
+    const SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows, state.VerifyWrites};
     if (!WriteSlot(writer, slotImage_, *built.Entry, data.FlashSize, data.EepromSize, mode,
                    state.BatchNew)) {
         return CommandOutcome::Failed;

@@ -1,6 +1,4 @@
-// Behaviour that needs the settings, profile and slot-list parts of the window core. These
-// tests are disabled while TMainForm runs its stand-ins (build/MainFormStandIns.h); enable
-// them when the full parts are composed in.
+// The window over the whole core: settings, profiles and the slot list.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,7 @@ void CloseWithEscape(GuiFixture& f) {
     EXPECT_TRUE(f.prompter.AllShown());
 }
 
-TEST(ComposedWindow, DISABLED_ClosingWritesEveryKeyOfTheSettingsFile) {
+TEST(ComposedWindow, ClosingWritesEveryKeyOfTheSettingsFile) {
     GuiFixture f(3);
     ASSERT_TRUE(f.Start());
     CloseWithEscape(f);
@@ -67,7 +65,7 @@ TEST(ComposedWindow, DISABLED_ClosingWritesEveryKeyOfTheSettingsFile) {
     EXPECT_EQ(settings.ReadString("ProgSettings", "EraseWholeSlot", ""), "0");
 }
 
-TEST(ComposedWindow, DISABLED_SettingsSurviveARestart) {
+TEST(ComposedWindow, SettingsSurviveARestart) {
     GuiFixture f(2);
     ASSERT_TRUE(f.Start());
     auto* limit = f.Find<QCheckBox>("limitPrograms");
@@ -83,7 +81,7 @@ TEST(ComposedWindow, DISABLED_SettingsSurviveARestart) {
     EXPECT_TRUE(f.Find<QSpinBox>("ProgCount")->isEnabled());
 }
 
-TEST(ComposedWindow, DISABLED_AProfileSavedIsLoadedBack) {
+TEST(ComposedWindow, AProfileSavedIsLoadedBack) {
     GuiFixture f(3);
     ASSERT_TRUE(f.Start());
     const std::string profile = (f.dir / "line1.prj").string();
@@ -101,7 +99,7 @@ TEST(ComposedWindow, DISABLED_AProfileSavedIsLoadedBack) {
     EXPECT_EQ(description->text(), "Line 1 controller");
 }
 
-TEST(ComposedWindow, DISABLED_DeleteEmptiesTheSlotChosenInTheList) {
+TEST(ComposedWindow, DeleteEmptiesTheSlotChosenInTheList) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 4);
     ASSERT_TRUE(f.Start());

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,11 @@ inline void SaveScreenshot(QWidget& widget, const std::string& name) {
 // faked (ContentsFixture).
 class GuiFixture : public ContentsFixture {
   public:
-    explicit GuiFixture(int type, sim::SimFaults faults = {}) : ContentsFixture(type, faults) {}
+    explicit GuiFixture(int type, sim::SimFaults faults = {}) : ContentsFixture(type, faults) {
+        // The window lists the devices of the database shipped with the program.
+        std::filesystem::copy_file(VELTO_PROGRAM_DIR_FOR_TESTS "/DEVICES.INI",
+                                   programFolder / "DEVICES.INI");
+    }
     ~GuiFixture() {
         if (session_) {
             session_->Window().hide();

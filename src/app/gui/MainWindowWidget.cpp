@@ -72,15 +72,9 @@ MainWindowWidget::MainWindowWidget(TMainForm& form, Prompter& prompter)
     BuildShortcuts();
     eraseOptions_ = new EraseOptionsDialog(form_.EraseOps, binder_, this);
     find_ = new FindDialog(this);
-    find_->onShow = [this] {
-        if (form_.Parts.FindDialog1Show) {
-            form_.RunGuarded(form_.Parts.FindDialog1Show);
-        }
-    };
+    find_->onShow = [this] { form_.RunGuarded([this] { form_.Slots().FindDialog1Show(); }); };
     find_->onFind = [this](const std::string& text, bool matchCase, bool wholeWord) {
-        if (form_.Parts.FindDialog1Find) {
-            form_.RunGuarded([&] { form_.Parts.FindDialog1Find(text, matchCase, wholeWord); });
-        }
+        form_.RunGuarded([&] { form_.Slots().FindDialog1Find(text, matchCase, wholeWord); });
     };
 }
 
