@@ -80,6 +80,12 @@ const char* OnOff(bool on) {
 
 }  // namespace
 
+bool EntryMatchesFind(const TProgramEntry& entry, const std::string& text, bool matchCase,
+                      bool wholeWord) {
+    return FindMatches(entry.Filename(), text, matchCase, wholeWord) ||
+           FindMatches(entry.Description(), text, matchCase, wholeWord);
+}
+
 std::string EmptySlotDescription() {
     std::string text = "Empty";
     text.resize(kDescriptionLength, ' ');
@@ -405,8 +411,7 @@ std::int32_t SlotList::FindDialog1Find(const std::string& text, bool matchCase, 
     const TProgramEntryList& entries = p_.State.Entries;
     for (std::int32_t i = std::max(findStart_, 0); i < entries.EntryCount(); ++i) {
         const TProgramEntry& entry = entries.Get(i);
-        if (FindMatches(entry.Filename(), text, matchCase, wholeWord) ||
-            FindMatches(entry.Description(), text, matchCase, wholeWord)) {
+        if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
             p_.Window.StringGrid1.SetRow(i + 1);
             findStart_ = i + 1;
             return i;

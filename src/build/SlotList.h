@@ -76,6 +76,11 @@ SlotDetails DecodeSlotDetails(const TProgramEntry& entry);
 // A readable summary, one "Name: value" line each.
 std::vector<std::string> SlotDetailsLines(const SlotDetails& details);
 
+// Find Name's test of one entry: the file name, then the description, contains the text (or,
+// as a whole word, equals the field without its padding).
+bool EntryMatchesFind(const TProgramEntry& entry, const std::string& text, bool matchCase,
+                      bool wholeWord);
+
 struct SlotListPorts {
     ui::MainWindow& Window;
     MainState& State;

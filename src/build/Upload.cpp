@@ -140,6 +140,40 @@ void SlotUpload::SyncOptionFlags() {
     Run(w.DataSave.OnClick);
 }
 
+SlotBuildResult SlotUpload::BuildFromWindow(UploadMode mode) {
+    ui::MainWindow& w = p_.Window;
+    MainState& state = p_.State;
+    TData& data = p_.Data;
+    ProgrammerGeometry& geometry = p_.Link.Geometry;
+    Prompter& prompts = p_.Prompts;
+    SlotBuildResult refused;
+    if (data.DeviceName.empty()) {
+        return refused;
+    }
+    Run(w.deviceList.OnChange);
+    if (const auto fault = ReadDeviceForUpload(state.ProgramFolder, data.DeviceName, data)) {
+        prompts.ShowError(*fault);
+        return refused;
+    }
+
+    const SlotRequest request{mode, w.ProgCaption.Text(), w.StringGrid1.Row() - 1};
+    const SlotBuildContext context{
+        data,
+        geometry,
+        state.Entries,
+        state.SettingsFolder,
+        prompts,
+        [this] { return ReadSlotOptions(p_.Window, p_.State, p_.Link.Geometry.ProgrammerType); },
+        [this] { SyncOptionFlags(); },
+        [this, mode, &request](const TProgramEntry& entry) {
+            if (mode == UploadMode::Replace) {
+                p_.State.Entries.SetSelectedIndex(request.ReplaceIndex);
+            }
+            p_.Window.ProgCaption2.SetText(entry.Description());
+        }};
+    return BuildSlot(context, request);
+}
+
 CommandOutcome SlotUpload::Upload() {
     ui::MainWindow& w = p_.Window;
     MainState& state = p_.State;
@@ -184,28 +218,7 @@ CommandOutcome SlotUpload::Upload() {
         return CommandOutcome::Declined;
     }
 
-    Run(w.deviceList.OnChange);
-    if (const auto fault = ReadDeviceForUpload(state.ProgramFolder, data.DeviceName, data)) {
-        prompts.ShowError(*fault);
-        return CommandOutcome::Failed;
-    }
-
-    const SlotRequest request{mode, w.ProgCaption.Text(), w.StringGrid1.Row() - 1};
-    const SlotBuildContext context{
-        data,
-        geometry,
-        state.Entries,
-        state.SettingsFolder,
-        prompts,
-        [this] { return ReadSlotOptions(p_.Window, p_.State, p_.Link.Geometry.ProgrammerType); },
-        [this] { SyncOptionFlags(); },
-        [this, mode, &request](const TProgramEntry& entry) {
-            if (mode == UploadMode::Replace) {
-                p_.State.Entries.SetSelectedIndex(request.ReplaceIndex);
-            }
-            p_.Window.ProgCaption2.SetText(entry.Description());
-        }};
-    SlotBuildResult built = BuildSlot(context, request);
+    SlotBuildResult built = BuildFromWindow(mode);
     if (built.Outcome != CommandOutcome::Done) {
         return built.Outcome;
     }

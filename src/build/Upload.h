@@ -37,6 +37,9 @@ class SlotUpload {
     CommandOutcome editButtonClick();
     CommandOutcome uploadClick();
     void Button5Click();
+    // The slot the window's device, HEX file, description and options make, built as an
+    // upload in `mode` would build it (questions and refusals included), without writing it.
+    SlotBuildResult BuildFromWindow(UploadMode mode);
 
     // The last slot built (and written), kept until the next one.
     const THexList& SlotImage() const { return slotImage_; }

@@ -50,6 +50,13 @@ int RunCopyUnitCommand(CliContext& ctx, const Args& args);
 int RunLoadUnitCommand(CliContext& ctx, const Args& args);
 int RunEraseUnitCommand(CliContext& ctx, const Args& args);
 int RunVerifyUnitCommand(CliContext& ctx, const Args& args);
+int RunSlotCommand(CliContext& ctx, const Args& args);
+int RunNewCommand(CliContext& ctx, const Args& args);
+int RunReplaceCommand(CliContext& ctx, const Args& args);
+int RunDeleteCommand(CliContext& ctx, const Args& args);
+int RunFindCommand(CliContext& ctx, const Args& args);
+int RunDetailsCommand(CliContext& ctx, const Args& args);
+int RunProfileCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.

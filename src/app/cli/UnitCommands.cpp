@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliPorts.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/ProgrammerLink.h"
+#include "app/cli/SlotSetup.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
+#include "build/SlotList.h"
 #include "contents/ContentsCommands.h"
 
 namespace velto::cli {
@@ -31,8 +34,8 @@ struct UnitCommandInfo {
 
 constexpr UnitCommandInfo kUnitCommands[] = {
     {UnitCommand::List, "list", false,
-     "Read the programmer and list its slots: description, file name, device, start page\n"
-     "and page count.\n"},
+     "Read the programmer and list its slots: description, file name, device, start page,\n"
+     "page count, and for a slot with a limit the chips programmed so far / the limit.\n"},
     {UnitCommand::CopyUnit, "copy-unit", true,
      "Read the programmer and save its used slots to FILE (a .prg file in Intel HEX). This\n"
      "reads every page of every used slot and takes minutes (about 8 for a full unit). FILE\n"
@@ -48,13 +51,11 @@ constexpr UnitCommandInfo kUnitCommands[] = {
      "that differ.\n"},
 };
 
-// With --yes a programmer that does not answer gets this many retries, then the command fails.
-constexpr int kUnattendedRetries = 2;
-
 void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
     const bool verifies = info.command == UnitCommand::LoadUnit;
+    const bool lists = info.command == UnitCommand::List;
     out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "")
-        << (verifies ? " [--verify]" : "") << " [--yes]\n\n"
+        << (verifies ? " [--verify]" : "") << (lists ? " [--tsv]" : "") << " [--yes]\n\n"
         << info.summary
         << "\nQuestions are asked on the terminal. Options:\n"
            "  --yes       answer Yes (and OK) to every question, for scripts; a programmer\n"
@@ -62,42 +63,13 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
         << (verifies ? "  --verify    read every written page back and compare it; \"Verify\n"
                        "              failed at page N\" and exit status 1 on a difference\n"
                      : "")
+        << (lists ? "  --tsv       the grid as \"Copy All To Clipboard\" gives it: the title row\n"
+                    "              and a row per slot, cells separated by tabs\n"
+                  : "")
         << "  -h, --help  show this help\n"
            "Without a terminal and without --yes every question counts as No.\n\n"
            "Exit status: 0 success; 1 failure, or a question answered No; 2 bad usage.\n";
 }
-
-// The terminal's questions, with the command's FILE as the answer to the file dialogs. A
-// Retry that --yes chose, not a person, is limited, so the command never loops on a missing
-// programmer, whether or not it runs on a terminal.
-class UnitPrompter final : public Prompter {
-  public:
-    UnitPrompter(Prompter& terminal, std::optional<std::string> file, bool assumeYes)
-        : terminal_(terminal), file_(std::move(file)), assumeYes_(assumeYes) {}
-
-    MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
-                  MsgButtons buttons, MsgResult defaultButton) override {
-        const MsgResult answer = terminal_.Ask(kind, title, text, buttons, defaultButton);
-        if (answer == MsgResult::Retry && assumeYes_ && ++retries_ > kUnattendedRetries) {
-            return MsgResult::Abort;
-        }
-        return answer;
-    }
-    std::optional<std::string> OpenFile(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return file_;
-    }
-    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
-                                        const std::string&) override {
-        return file_;
-    }
-
-  private:
-    Prompter& terminal_;
-    std::optional<std::string> file_;
-    bool assumeYes_;
-    int retries_ = 0;
-};
 
 // The command-line tool has no main window: the grid and the layout are what `list` prints.
 class CliWindow final : public ContentsWindow {
@@ -117,34 +89,6 @@ class CliWindow final : public ContentsWindow {
     std::ostream& err_;
 };
 
-// The "Programmer Type" dialog as a numbered choice; item 0 when nobody can answer.
-class TerminalTypeDialog final : public ProgrammerTypeDialog {
-  public:
-    TerminalTypeDialog(std::istream& in, std::ostream& err, bool interactive)
-        : in_(in), err_(err), interactive_(interactive) {}
-    std::uint8_t ChooseProgrammerType() override {
-        err_ << "Programmer Type\n";
-        for (std::size_t i = 0; i < kProgrammerTypeItems.size(); ++i) {
-            err_ << "  " << i << "  " << kProgrammerTypeItems[i] << "\n";
-        }
-        if (!interactive_) {
-            return 0;
-        }
-        err_ << "[0-3] ";
-        err_.flush();
-        std::string line;
-        if (!std::getline(in_, line) || line.empty() || line[0] < '0' || line[0] > '3') {
-            return 0;
-        }
-        return static_cast<std::uint8_t>(line[0] - '0');
-    }
-
-  private:
-    std::istream& in_;
-    std::ostream& err_;
-    bool interactive_;
-};
-
 std::string Trimmed(const std::string& text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
@@ -158,17 +102,20 @@ void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
     out << std::left << std::setw(33) << "Description" << std::setw(21) << "Filename"
         << std::setw(13) << "Device" << std::right << std::setw(6) << "Start" << std::setw(7)
         << "Pages"
+        << "  Count"
         << "\n";
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
         const TProgramEntry& e = entries.Get(i);
         out << std::left << std::setw(33) << Trimmed(e.Description()) << std::setw(21)
             << Trimmed(e.Filename()) << std::setw(13) << Trimmed(e.Device()) << std::right
-            << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount() << "\n";
+            << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount();
+        // Chips programmed so far against the slot's limit, when it has one.
+        const SlotDetails details = DecodeSlotDetails(e);
+        if (details.CountLimit) {
+            out << "  " << details.CurrentCount << "/" << *details.CountLimit;
+        }
+        out << "\n";
     }
-}
-
-int ExitFor(CommandOutcome outcome) {
-    return outcome == CommandOutcome::Done ? kExitOk : kExitFailure;
 }
 
 int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
@@ -178,6 +125,10 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                      [&info](std::ostream& out) { PrintHelp(out, info); });
     AddYesFlag(line.App(), yes);
     bool verify = false;
+    bool tsv = false;
+    if (info.command == UnitCommand::List) {
+        line.App().add_flag("--tsv", tsv, "the grid's clipboard text");
+    }
     if (info.command == UnitCommand::LoadUnit) {
         line.App().add_flag("--verify", verify, "read the written pages back");
     }
@@ -193,7 +144,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
-    UnitPrompter prompter(terminal, file, yes);
+    CommandPrompter prompter(terminal, file, yes);
     TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
     MainState state;
     CliWindow window(ctx.err);
@@ -211,7 +162,11 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
             case UnitCommand::List: {
                 const ReadOutcome read = commands.ReadProgButtonClick();
                 if (read.State == ReadState::Normal) {
-                    PrintSlots(ctx.out, state.Entries);
+                    if (tsv) {
+                        ctx.out << EntryListClipboardText(state.Entries) << "\n";
+                    } else {
+                        PrintSlots(ctx.out, state.Entries);
+                    }
                     status = kExitOk;
                 }
                 break;

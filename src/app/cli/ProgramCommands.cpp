@@ -1,0 +1,315 @@
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/cli/CliCommand.h"
+#include "app/cli/CliSession.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/ProgrammerLink.h"
+#include "app/cli/SlotSetup.h"
+#include "build/Profile.h"
+#include "build/SlotList.h"
+
+namespace velto::cli {
+
+namespace {
+
+constexpr const char* kQuestionsHelp =
+    "Questions are asked on the terminal; --yes answers Yes to every one. Without a terminal\n"
+    "and without --yes every question counts as No, and a No writes nothing.\n";
+constexpr const char* kVerifyHelp =
+    "  --verify                    read every written page back and compare it; \"Verify\n"
+    "                              failed at page N\" and exit status 1 on a difference\n";
+constexpr const char* kExitHelp =
+    "\nExit status: 0 success; 1 failure or a question answered No; 2 bad usage or an\n"
+    "unknown device or family.\n";
+
+std::string Trimmed(const std::string& text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+void PrintNewHelp(std::ostream& out) {
+    out << "Usage: velto new HEXFILE --device NAME --description TEXT [options]\n\n"
+           "Build a slot from HEXFILE for the device and put it behind the programmer's last\n"
+           "slot, as the window's New button does.\n\n";
+    PrintSlotOptionsHelp(out);
+    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+        << kQuestionsHelp << kExitHelp;
+}
+
+void PrintReplaceHelp(std::ostream& out) {
+    out << "Usage: velto replace SLOT HEXFILE --device NAME --description TEXT [options]\n\n"
+           "Build a slot from HEXFILE and write it over slot SLOT (1-based, as listed), in its\n"
+           "pages, as the window's Replace button does.\n\n";
+    PrintSlotOptionsHelp(out);
+    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+        << kQuestionsHelp << kExitHelp;
+}
+
+void PrintDeleteHelp(std::ostream& out) {
+    out << "Usage: velto delete SLOT [--yes] [--verify]\n\n"
+           "Empty slot SLOT (1-based, as listed): it keeps its pages and number, so the slots\n"
+           "after it keep theirs.\n\n"
+        << kVerifyHelp << "  --yes                       answer Yes to the question\n"
+        << "  -h, --help                  show this help\n\n"
+        << kQuestionsHelp << "\nExit status: 0 success; 1 failure or No; 2 bad usage.\n";
+}
+
+void PrintFindHelp(std::ostream& out) {
+    out << "Usage: velto find TEXT [--whole-word] [--match-case]\n\n"
+           "Read the programmer and list each slot whose file name or description holds TEXT,\n"
+           "in order: slot number, description and file name.\n\n"
+           "  --whole-word   the field must be TEXT (trailing blanks aside)\n"
+           "  --match-case   letter case counts\n"
+           "  -h, --help     show this help\n\n"
+           "Exit status: 0 found; 1 \"TEXT Not Found\" or a failure; 2 bad usage.\n";
+}
+
+void PrintDetailsHelp(std::ostream& out) {
+    out << "Usage: velto details SLOT [--devices INIFILE] [--save-profile FILE.prj]\n\n"
+           "Read the programmer and print the settings that Show Slot Details gives for slot\n"
+           "SLOT: family, device, every option, count limit and current count, LED repeat and\n"
+           "file name. With --save-profile they are also saved as a profile, from which\n"
+           "'velto new --profile' rebuilds the slot.\n\n"
+           "  --devices INIFILE       use INIFILE instead of the program's DEVICES.INI\n"
+           "  --save-profile FILE.prj save the slot's settings as a profile\n"
+           "  -h, --help              show this help\n\n"
+           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+}
+
+void PrintProfileHelp(std::ostream& out) {
+    out << "Usage: velto profile show FILE.prj\n\n"
+           "Print a profile's values in the order they are saved, with the defaults a load\n"
+           "uses for missing keys.\n\n"
+           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+}
+
+// The programmer's list as the commands print it after a change.
+void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
+    out << Trimmed(entry.Description()) << "  " << Trimmed(entry.Filename()) << "  "
+        << Trimmed(entry.Device()) << "  (pages " << entry.StartPage() << ".."
+        << entry.StartPage() + entry.PageCount() - 1 << ")\n";
+}
+
+enum class Upload { New, Replace };
+
+int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
+    const bool replace = kind == Upload::Replace;
+    const std::string command = replace ? "velto replace" : "velto new";
+    SlotSource source;
+    SlotOptionFlags flags;
+    int slot = 0;
+    bool yes = false;
+    bool verify = false;
+    std::optional<std::string> devices;
+    CommandLine line(command, replace ? PrintReplaceHelp : PrintNewHelp);
+    CLI::App& app = line.App();
+    if (replace) {
+        app.add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+    }
+    app.add_option("HEXFILE", source.hexFile, "HEX file")->required()->check(CLI::ExistingFile);
+    app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    app.add_flag("--verify", verify, "read back");
+    AddYesFlag(app, yes);
+    AddSlotOptions(app, source, flags, true);
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    try {
+        CliSession session(ctx, selection.get(), yes, devices);
+        if (!session.Read()) {
+            return kExitFailure;
+        }
+        session.Show();
+        TMainForm& form = session.Form();
+        if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
+            return kExitFailure;
+        }
+        if (const int status = SetUpSlot(ctx, form, source, flags, command)) {
+            return status;
+        }
+        form.State.VerifyWrites = verify;
+        const CommandOutcome outcome =
+            replace ? form.Upload().editButtonClick() : form.Upload().NewButtonClick();
+        if (outcome != CommandOutcome::Done) {
+            return kExitFailure;
+        }
+        const TProgramEntryList& entries = form.State.Entries;
+        PrintEntry(ctx.out, entries.Get(replace ? slot - 1 : entries.EntryCount() - 1));
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << command << ": " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int RunNewCommand(CliContext& ctx, const Args& args) {
+    return RunUpload(ctx, args, Upload::New);
+}
+
+int RunReplaceCommand(CliContext& ctx, const Args& args) {
+    return RunUpload(ctx, args, Upload::Replace);
+}
+
+int RunDeleteCommand(CliContext& ctx, const Args& args) {
+    int slot = 0;
+    bool yes = false;
+    bool verify = false;
+    CommandLine line("velto delete", PrintDeleteHelp);
+    line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+    line.App().add_flag("--verify", verify, "read back");
+    AddYesFlag(line.App(), yes);
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    try {
+        CliSession session(ctx, selection.get(), yes);
+        if (!session.Read()) {
+            return kExitFailure;
+        }
+        session.Show();
+        TMainForm& form = session.Form();
+        if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
+            return kExitFailure;
+        }
+        form.State.VerifyWrites = verify;
+        if (!form.Slots().DeleteProgramButtonClick()) {
+            return kExitFailure;
+        }
+        PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto delete: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+int RunFindCommand(CliContext& ctx, const Args& args) {
+    std::string text;
+    bool wholeWord = false;
+    bool matchCase = false;
+    CommandLine line("velto find", PrintFindHelp);
+    line.App().add_option("TEXT", text, "text to find")->required();
+    line.App().add_flag("--whole-word", wholeWord, "whole word");
+    line.App().add_flag("--match-case", matchCase, "match case");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    CliSession session(ctx, selection.get(), false);
+    if (!session.Read()) {
+        return kExitFailure;
+    }
+    // Each Find Next of the dialog, to the end of the list.
+    const TProgramEntryList& entries = session.Form().State.Entries;
+    int found = 0;
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        const TProgramEntry& entry = entries.Get(i);
+        if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
+            ++found;
+            ctx.out << Trimmed(entry.Description()) << "\t" << Trimmed(entry.Filename()) << "\n";
+        }
+    }
+    if (found == 0) {
+        ctx.err << text << " Not Found\n";
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int RunDetailsCommand(CliContext& ctx, const Args& args) {
+    int slot = 0;
+    std::optional<std::string> devices;
+    std::optional<std::string> profile;
+    CommandLine line("velto details", PrintDetailsHelp);
+    line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+    line.App().add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    line.App().add_option("--save-profile", profile, "profile to write");
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    try {
+        CliSession session(ctx, selection.get(), false, devices);
+        if (!session.Read()) {
+            return kExitFailure;
+        }
+        session.Show();
+        TMainForm& form = session.Form();
+        if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
+            return kExitFailure;
+        }
+        const TProgramEntry& entry = form.State.Entries.Get(slot - 1);
+        if (Trimmed(entry.Description()) == "Empty") {
+            ctx.err << "velto details: slot " << slot << " is empty\n";
+            return kExitFailure;
+        }
+        for (const std::string& text : SlotDetailsLines(DecodeSlotDetails(entry))) {
+            ctx.out << text << "\n";
+        }
+        if (profile) {
+            if (!form.Slots().ApplySlotDetails(slot)) {
+                return kExitFailure;
+            }
+            // The profile names the slot's file in the folder of the profile.
+            const std::filesystem::path path =
+                std::filesystem::absolute(WithProfileExtension(*profile));
+            form.State.HexFolder = path.parent_path() / "";
+            form.Window.Edit1.SetText(Trimmed(entry.Filename()));
+            form.Data.HexFileName = (form.State.HexFolder / Trimmed(entry.Filename())).string();
+            form.Profiles().SaveProfile(path);
+            ctx.out << "Profile saved: " << path.string() << "\n";
+        }
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto details: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+int RunProfileCommand(CliContext& ctx, const Args& args) {
+    std::string file;
+    CommandLine line("velto profile show", PrintProfileHelp);
+    line.App().add_option("FILE.prj", file, "profile")->required()->check(CLI::ExistingFile);
+    if (args.empty() || args[0] != "show") {
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            PrintProfileHelp(ctx.out);
+            return kExitOk;
+        }
+        ctx.err << "velto profile: give 'show FILE.prj'. Run 'velto profile --help'.\n";
+        return kExitUsage;
+    }
+    if (const auto status = line.Parse(ctx, Args(args.begin() + 1, args.end()))) {
+        return *status;
+    }
+    try {
+        for (const std::string& text : ProfileTextLines(file)) {
+            ctx.out << text << "\n";
+        }
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto profile show: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,241 @@
+#include <array>
+#include <filesystem>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/cli/CliCommand.h"
+#include "app/cli/CliSession.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/ProgrammerLink.h"
+#include "app/cli/SlotSetup.h"
+#include "build/SlotDescription.h"
+#include "contents/ProgramEntries.h"
+#include "image/FileLoader.h"
+#include "image/Hexlist2.h"
+#include "link/ReadProgrammer.h"
+#include "store/AtomicFile.h"
+
+namespace velto::cli {
+
+namespace {
+
+void PrintGroupHelp(std::ostream& out) {
+    out << "Usage: velto slot COMMAND [ARGS...]\n"
+           "\n"
+           "Slots: one program as the programmer stores it, a 128-byte header followed by\n"
+           "code and data EEPROM.\n"
+           "\n"
+           "Commands:\n"
+           "  build HEXFILE --device NAME -o SLOTFILE [options]   build a slot offline\n"
+           "  show SLOTFILE | FILE.prg --slot N | --slot N         print a slot header\n"
+           "\n"
+           "Run 'velto slot COMMAND --help' for the options of a command.\n";
+}
+
+void PrintShowHelp(std::ostream& out) {
+    out << "Usage: velto slot show SLOTFILE [--type T]\n"
+           "       velto slot show FILE.prg --slot N [--type T]\n"
+           "       velto slot show --slot N\n"
+           "\n"
+           "Print a slot header field by field: pages, description, lengths, device ID, each\n"
+           "option bit by name, configuration bytes, user ID, count limit, EEPROM start, file\n"
+           "and device names.\n"
+           "\n"
+           "  SLOTFILE     a slot image (velto slot build -o), any hex format, slot offset 0\n"
+           "  FILE.prg     a whole-unit file; --slot N picks the slot (1-based) along the\n"
+           "               directory chain\n"
+           "  --slot N     without a file: slot N of the connected programmer\n"
+           "  --type T     programmer type 0..3 the file was made for (default 3): the page\n"
+           "               size of a .prg and whether the EEPROM start counts bytes or pages\n"
+           "  -h, --help   show this help\n"
+           "\n"
+           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+}
+
+void PrintBuildHelp(std::ostream& out) {
+    out << "Usage: velto slot build HEXFILE --device NAME -o SLOTFILE [--type 0..3] [options]\n"
+           "\n"
+           "Build one slot without a programmer, as New would for slot 001 of an empty\n"
+           "programmer of --type (default 3), and write the slot image (the slot's bytes from\n"
+           "its header on, slot offset 0 at address 0) to SLOTFILE as Intel HEX.\n"
+           "\n"
+           "  -o, --output SLOTFILE       the slot image to write\n"
+           "  --type T                    programmer type 0..3 (page size, slot size)\n";
+    PrintSlotOptionsHelp(out);
+    out << "  -h, --help                  show this help\n"
+           "\n"
+           "Without a terminal and without --yes every question counts as No. A No, a refusal\n"
+           "or an error writes no SLOTFILE.\n"
+           "\n"
+           "Exit status: 0 success; 1 failure or a question answered No; 2 bad usage or an\n"
+           "unknown device or family.\n";
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+void PrintHeader(std::ostream& out, const TSlotHeaderBytes& header, int programmerType) {
+    for (const auto& [field, value] : DescribeSlotHeader(header, programmerType)) {
+        out << std::left << std::setw(21) << (field + ":") << value << "\n";
+    }
+}
+
+// Reads a hex file into an image of `size` bytes; the failure's text when it cannot.
+std::optional<std::string> ReadImage(const std::string& fileName, THexList& image,
+                                     std::uint32_t size) {
+    image.SetSize(size);
+    try {
+        if (LoadHexFile(fileName, image) < 0) {
+            return fileName + ": not a recognised hex file";
+        }
+    } catch (const std::exception& e) {
+        return fileName + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
+// Slot `slot` (1-based) of a whole-unit image, found along the directory chain.
+std::optional<TSlotHeaderBytes> SlotOfUnit(const THexList& image, int slot, int programmerType) {
+    const ProgrammerTypeInfo* row = ProgrammerTypeRow(static_cast<std::uint8_t>(programmerType));
+    TProgramEntryList list;
+    std::int32_t page = 0;
+    TSlotHeaderBytes header{};
+    while (list.EntryCount() < slot) {
+        const auto offset =
+            static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(row->PageSize);
+        if (offset + kSlotHeaderSize > image.Size()) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < kSlotHeaderSize; ++i) {
+            header[i] = image.GetValue(static_cast<std::uint32_t>(offset + i));
+        }
+        std::int32_t next = 0;
+        if (ParseSlotHeader(header.data(), page, slot, list, next) != kHeaderAccepted) {
+            return std::nullopt;
+        }
+        page = next;
+    }
+    return header;
+}
+
+int RunSlotBuild(CliContext& ctx, const Args& args) {
+    SlotSource source;
+    SlotOptionFlags flags;
+    std::string output;
+    int type = 3;
+    bool yes = false;
+    std::optional<std::string> devices;
+    CommandLine line("velto slot build", PrintBuildHelp);
+    CLI::App& app = line.App();
+    app.add_option("HEXFILE", source.hexFile, "HEX file")->required()->check(CLI::ExistingFile);
+    app.add_option("-o,--output", output, "slot file")->required();
+    app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
+    app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    AddYesFlag(app, yes);
+    AddSlotOptions(app, source, flags, false);
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    try {
+        CliSession session(ctx, nullptr, yes, devices);
+        session.Offline(static_cast<std::uint8_t>(type));
+        session.Show();
+        if (const int status = SetUpSlot(ctx, session.Form(), source, flags, "velto slot build")) {
+            return status;
+        }
+        SlotBuildResult built = session.Form().Upload().BuildFromWindow(UploadMode::New);
+        if (built.Outcome != CommandOutcome::Done) {
+            return kExitFailure;
+        }
+        WriteFileAtomically(output, FormatHexText(built.SlotImage, hf_IntelPlain));
+        ctx.out << output << ": slot " << Trimmed(built.Entry->Description()) << ", "
+                << built.SlotImage.Size() << " bytes, " << built.Entry->PageCount() << " pages\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        ctx.err << "velto slot build: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+// Slot N of the connected programmer, after a Read.
+int RunShowProgrammerSlot(CliContext& ctx, int slot) {
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    CliSession session(ctx, selection.get(), false);
+    if (!session.Read()) {
+        return kExitFailure;
+    }
+    const TProgramEntryList& entries = session.Form().State.Entries;
+    if (slot > entries.EntryCount()) {
+        ctx.err << "velto slot show: the programmer has no slot " << slot << " (it lists "
+                << entries.EntryCount() << ")\n";
+        return kExitFailure;
+    }
+    PrintHeader(ctx.out, entries.Get(slot - 1).Header(),
+                session.Form().Link().Geometry.ProgrammerType);
+    return kExitOk;
+}
+
+int RunShow(CliContext& ctx, const Args& args) {
+    std::optional<std::string> file;
+    std::optional<int> slot;
+    int type = 3;
+    CommandLine line("velto slot show", PrintShowHelp);
+    CLI::App& app = line.App();
+    app.add_option("FILE", file, "slot or whole-unit file");
+    app.add_option("--slot", slot, "slot number")->check(CLI::Range(1, 31));
+    app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
+    if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    if (!file && !slot) {
+        ctx.err << "velto slot show: give SLOTFILE, FILE.prg --slot N or --slot N. Run 'velto "
+                   "slot show --help'.\n";
+        return kExitUsage;
+    }
+    if (!file) {
+        return RunShowProgrammerSlot(ctx, *slot);
+    }
+    const ProgrammerTypeInfo* row = ProgrammerTypeRow(static_cast<std::uint8_t>(type));
+    THexList image;
+    if (const auto failure =
+            ReadImage(*file, image,
+                      static_cast<std::uint32_t>(slot ? row->DataFlashSize : row->SlotBlockSize))) {
+        ctx.err << "velto slot show: " << *failure << "\n";
+        return kExitFailure;
+    }
+    TSlotHeaderBytes header{};
+    if (slot) {
+        const auto found = SlotOfUnit(image, *slot, type);
+        if (!found) {
+            ctx.err << "velto slot show: " << *file << " holds no slot " << *slot << "\n";
+            return kExitFailure;
+        }
+        header = *found;
+    } else {
+        for (std::size_t i = 0; i < kSlotHeaderSize; ++i) {
+            header[i] = image.GetValue(static_cast<std::uint32_t>(i));
+        }
+    }
+    PrintHeader(ctx.out, header, type);
+    return kExitOk;
+}
+
+constexpr std::array kSlotCommands{
+    Subcommand{"build", RunSlotBuild},
+    Subcommand{"show", RunShow},
+};
+
+}  // namespace
+
+int RunSlotCommand(CliContext& ctx, const Args& args) {
+    return RunSubcommand(ctx, args, kSlotCommands, PrintGroupHelp, "velto slot", "command");
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,217 @@
+#include "app/cli/SlotSetup.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "build/DeviceDatabase.h"
+
+namespace velto::cli {
+
+namespace {
+
+struct FamilyName {
+    const char* option;
+    std::int32_t index;
+};
+constexpr std::array<FamilyName, 4> kFamilies{{{"18f", ui::kFamily18F},
+                                               {"16f", ui::kFamily16F},
+                                               {"18j", ui::kFamily18J},
+                                               {"18k", ui::kFamily18K}}};
+
+struct OpsName {
+    const char* option;
+    std::int32_t index;
+};
+constexpr std::array<OpsName, 3> kOps{
+    {{"all", ui::kProgramAll}, {"data", ui::kProgramDataOnly}, {"code", ui::kProgramCodeOnly}}};
+
+// "--x"/"--no-x": the later of the two given wins.
+void AddSwitch(CLI::App& app, const std::string& on, const std::string& off,
+               std::optional<bool>& value, const std::string& help) {
+    app.add_flag_callback(
+        on, [&value] { value = true; }, help);
+    app.add_flag_callback(
+        off, [&value] { value = false; }, help);
+}
+
+std::int32_t FamilyIndex(const std::string& option) {
+    for (const FamilyName& f : kFamilies) {
+        if (option == f.option)
+            return f.index;
+    }
+    return -1;
+}
+
+void ListDevices(std::ostream& err, const std::vector<std::string>& devices) {
+    std::vector<std::string> sorted = devices;
+    std::sort(sorted.begin(), sorted.end());
+    err << "Devices of the family:";
+    for (const std::string& d : sorted) {
+        err << " " << d;
+    }
+    err << (sorted.empty() ? " none\n" : "\n");
+}
+
+}  // namespace
+
+int ExitFor(CommandOutcome outcome) {
+    return outcome == CommandOutcome::Done ? kExitOk : kExitFailure;
+}
+
+void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags,
+                    bool descriptionRequired) {
+    app.add_option("--device", source.device, "device name")->required();
+    app.add_option("--family", source.family, "family")
+        ->check(CLI::IsMember({"18f", "16f", "18j", "18k"}));
+    auto* description = app.add_option("--description", source.description, "description");
+    if (descriptionRequired) {
+        description->required();
+    }
+    app.add_option("--profile", source.profile, "profile file")->check(CLI::ExistingFile);
+    AddSwitch(app, "--match-id", "--no-match-id", flags.matchId, "Match Device ID");
+    app.add_flag_callback(
+        "--lvp", [&flags] { flags.highVoltage = false; }, "low voltage");
+    app.add_flag_callback(
+        "--hvp", [&flags] { flags.highVoltage = true; }, "high voltage");
+    AddSwitch(app, "--program-id", "--no-program-id", flags.programId, "Program User ID");
+    AddSwitch(app, "--verify-config", "--no-verify-config", flags.verifyConfig,
+              "Verify Configuration Bytes");
+    app.add_flag("--preserve-data", flags.preserveData, "Preserve Data Memory");
+    app.add_flag("--preserve-boot", flags.preserveBoot, "Preserve Boot Block");
+    app.add_flag_callback(
+        "--vdd-3v3", [&flags] { flags.vdd33 = true; }, "3.3 V");
+    app.add_flag_callback(
+        "--vdd-5v", [&flags] { flags.vdd33 = false; }, "5 V");
+    AddSwitch(app, "--bulk-erase", "--no-bulk-erase", flags.bulkErase, "Bulk Erase");
+    app.add_option("--ops", flags.ops, "program options")
+        ->check(CLI::IsMember({"all", "data", "code"}));
+    app.add_option("--limit", flags.limit, "count limit")->check(CLI::Range(1, 65535));
+    app.add_option("--led-repeat", flags.ledRepeat, "LED repeat")->check(CLI::Range(0, 255));
+    app.add_flag("--mask-unused", flags.maskUnused, "Mask Unimplemented Fuses to 0");
+}
+
+void PrintSlotOptionsHelp(std::ostream& out) {
+    out << "Slot options (the starting state is the settings file, then --profile):\n"
+           "  --device NAME               device section of DEVICES.INI (required)\n"
+           "  --family 18f|16f|18j|18k    family (default: the one whose list holds NAME)\n"
+           "  --description TEXT          program description (up to 28 characters)\n"
+           "  --profile FILE.prj          apply a profile before the flags below\n"
+           "  --match-id, --no-match-id   Match Device ID\n"
+           "  --lvp, --hvp                low or high voltage programming\n"
+           "  --program-id, --no-program-id          Program User ID\n"
+           "  --verify-config, --no-verify-config    Verify Configuration Bytes\n"
+           "  --preserve-data             Preserve Data Memory\n"
+           "  --preserve-boot             Preserve Boot Block (K22/K80 devices)\n"
+           "  --vdd-3v3, --vdd-5v         target supply 3.3 V or 5 V\n"
+           "  --bulk-erase, --no-bulk-erase          Bulk Erase\n"
+           "  --ops all|data|code         Program All / Data Only / Code Only (PIC16)\n"
+           "  --limit N                   limit the programs allowed to N (1..65535)\n"
+           "  --led-repeat N              LED (error) repeat number (0..255)\n"
+           "  --mask-unused               Mask Unimplemented Fuses to 0 (PIC18 J)\n"
+           "  --devices INIFILE           use INIFILE instead of the program's DEVICES.INI\n"
+           "  --yes                       answer Yes to every question\n";
+}
+
+int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
+              const SlotOptionFlags& flags, const std::string& command) {
+    ui::MainWindow& w = form.Window;
+    if (source.profile) {
+        form.Profiles().LoadProfile(std::filesystem::absolute(*source.profile));
+    }
+
+    // The family: the one named, else the first of the list that holds the device.
+    const DeviceDatabase database(form.State.ProgramFolder);
+    if (!database.Exists()) {
+        ctx.err << command << ": no " << kDeviceFileName << " in "
+                << form.State.ProgramFolder.string() << "\n";
+        return kExitFailure;
+    }
+    const std::vector<std::string> sections = database.SectionNames();
+    std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
+    if (!source.family) {
+        for (std::int32_t f = 0; f < w.family.Count() && family < 0; ++f) {
+            const auto devices = FamilyDevices(f, sections);
+            if (std::find(devices.begin(), devices.end(), source.device) != devices.end()) {
+                family = f;
+            }
+        }
+        if (family < 0) {
+            ctx.err << command << ": unknown device '" << source.device << "'\n";
+            ListDevices(ctx.err, FamilyDevices(w.family.ItemIndex() < 0 ? 0 : w.family.ItemIndex(),
+                                               sections));
+            return kExitUsage;
+        }
+    }
+    if (family >= w.family.Count()) {
+        ctx.err << command << ": the family '" << *source.family
+                << "' is not offered for this programmer\n";
+        return kExitUsage;
+    }
+    if (w.family.ItemIndex() == family) {
+        form.Devices().familyClick();
+    } else {
+        w.family.SetItemIndex(family);
+    }
+    const std::int32_t index = w.deviceList.IndexOf(source.device);
+    if (index < 0) {
+        ctx.err << command << ": unknown device '" << source.device << "' in the family\n";
+        ListDevices(ctx.err, w.deviceList.Items());
+        return kExitUsage;
+    }
+    w.deviceList.SetItemIndex(index);
+    form.Devices().deviceListChange();
+
+    if (flags.matchId)
+        w.matchDeviceID.SetChecked(*flags.matchId);
+    if (flags.highVoltage) {
+        w.progMode.SetItemIndex(*flags.highVoltage ? ui::kHighVoltage : ui::kLowVoltage);
+    }
+    if (flags.programId)
+        w.progUserID.SetChecked(*flags.programId);
+    if (flags.verifyConfig)
+        w.VerifyConfig.SetChecked(*flags.verifyConfig);
+    if (flags.preserveData)
+        w.DataSave.SetChecked(true);
+    if (flags.preserveBoot)
+        w.bootSave.SetChecked(true);
+    if (flags.vdd33)
+        w.VDD_Voltage.SetChecked(*flags.vdd33);
+    if (flags.bulkErase)
+        w.BulkErase.SetChecked(*flags.bulkErase);
+    if (flags.ops) {
+        for (const OpsName& o : kOps) {
+            if (*flags.ops == o.option)
+                w.ProgramOps.SetItemIndex(o.index);
+        }
+    }
+    if (flags.limit) {
+        w.limitPrograms.SetChecked(true);
+        w.ProgCount.SetValue(*flags.limit);
+    }
+    if (flags.ledRepeat)
+        w.SpinEdit1.SetValue(*flags.ledRepeat);
+    if (flags.maskUnused)
+        w.unusedFuses.SetChecked(true);
+
+    // The HEX file as Browse chooses it: its folder, then its bare name in the file box.
+    const std::filesystem::path hex = std::filesystem::absolute(source.hexFile);
+    form.State.HexFolder = hex.parent_path() / "";
+    w.Edit1.SetText(hex.filename().string());
+    form.Data.HexFileName = hex.string();
+    w.ProgCaption.SetText(source.description);
+    return kExitOk;
+}
+
+std::int32_t SelectSlotRow(CliContext& ctx, TMainForm& form, int slot, const std::string& command) {
+    const std::int32_t count = form.State.Entries.EntryCount();
+    if (slot < 1 || slot > count) {
+        ctx.err << command << ": the programmer has no slot " << slot << " (it lists " << count
+                << ")\n";
+        return 0;
+    }
+    form.Window.StringGrid1.UserClick(0, slot);
+    return slot;
+}
+
+}  // namespace velto::cli
