@@ -5,6 +5,7 @@
 
 #include "build/ConvertHexText.h"
 #include "image/ISPDefs.h"
+#include "ui/MainWindow.h"
 
 namespace velto {
 
@@ -12,7 +13,6 @@ namespace F = SlotHeaderField;
 
 namespace {
 
-constexpr std::int32_t kFamily18K = 3;
 // CONFIG4L and its DEBUG bit (clear = background debugger on).
 constexpr std::size_t kConfig4L = 6;
 constexpr std::uint8_t kDebugOff = 0x80;
@@ -84,7 +84,7 @@ constexpr FlagRule kOptionFlagsA18[] = {
 // Byte 47, PIC18F and PIC18 K.
 constexpr FlagRule kOptionFlagsB18[] = {
     {0x40, [](In in) { return in.Options.DataSave; }},
-    {0x20, [](In in) { return in.Data.FamilyType == kFamily18K; }},
+    {0x20, [](In in) { return in.Data.FamilyType == ui::kFamily18K; }},
     {0x10,
      [](In in) {
          return in.Data.LowVoltageMode != 0 && IsOneOf(in.Data.DeviceType, {"K22", "K80", "E"});
@@ -255,7 +255,7 @@ ProgramMode ProgramModeFor(std::int32_t programOps, std::int32_t column) {
 }
 
 void BuildHeader18(THexList& header, TData& data, const SlotOptions& options, Prompter& prompts) {
-    if ((data.FamilyType == 0 || data.FamilyType == kFamily18K) &&
+    if ((data.FamilyType == 0 || data.FamilyType == ui::kFamily18K) &&
         (data.ConfigBytes[kConfig4L] & kDebugOff) == 0 &&
         prompts.Ask(MsgKind::Warning, "",
                     "Background Debugger is Enabled in\rConfiguration Bytes in Hex File.\rThis "

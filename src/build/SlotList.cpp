@@ -34,14 +34,9 @@ constexpr std::array<const char*, 4> kFamilyNames{"PIC18F", "PIC16F-PIC12F", "PI
 constexpr const char* kKFamilyItem = "PIC18 K ";
 constexpr std::size_t kDescriptionLength = SlotHeaderLayout::DescriptionLength;
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string{} : TrimRight(text.substr(first));
+    return first == std::string::npos ? std::string{} : TrimPadding(text.substr(first));
 }
 
 std::string ThreeDigits(std::int32_t number) {
@@ -71,7 +66,7 @@ bool FindMatches(std::string field, std::string text, bool matchCase, bool whole
         field = Upper(std::move(field));
         text = Upper(std::move(text));
     }
-    return wholeWord ? TrimRight(field) == text : field.find(text) != std::string::npos;
+    return wholeWord ? TrimPadding(field) == text : field.find(text) != std::string::npos;
 }
 
 const char* OnOff(bool on) {
@@ -97,7 +92,7 @@ std::vector<std::string> SlotRowCells(const TProgramEntry& entry, std::int32_t i
     if (IsEmptySlot(entry)) {
         description += " " + ThreeDigits(index + 1);
     }
-    return {description, TrimRight(entry.Filename()), TrimRight(entry.Device())};
+    return {description, TrimPadding(entry.Filename()), TrimPadding(entry.Device())};
 }
 
 SlotRowLabels LabelsForSlot(const TProgramEntry& entry, std::int32_t index) {

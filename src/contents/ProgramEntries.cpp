@@ -45,6 +45,11 @@ char FilterSlotChar(std::uint8_t byte) {
     return kept ? static_cast<char>(byte) : ' ';
 }
 
+std::string TrimPadding(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 std::string FilterSlotText(const std::uint8_t* bytes, std::size_t count) {
     std::string text(count, ' ');
     std::transform(bytes, bytes + count, text.begin(), FilterSlotChar);

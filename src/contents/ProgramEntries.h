@@ -29,6 +29,8 @@ inline constexpr std::size_t DeviceLength = 12;
 // every other byte reads as a blank.
 char FilterSlotChar(std::uint8_t byte);
 std::string FilterSlotText(const std::uint8_t* bytes, std::size_t count);
+// A field without the blanks that pad it to its width.
+std::string TrimPadding(std::string text);
 
 // Field numbers of `Find` and `Matches`.
 enum TEntryField : int {

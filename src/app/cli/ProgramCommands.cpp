@@ -26,11 +26,6 @@ constexpr const char* kExitHelp =
     "\nExit status: 0 success; 1 failure or a question answered No; 2 bad usage or an\n"
     "unknown device or family.\n";
 
-std::string Trimmed(const std::string& text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 void PrintNewHelp(std::ostream& out) {
     out << "Usage: velto new HEXFILE --device NAME --description TEXT [options]\n\n"
            "Build a slot from HEXFILE for the device and put it behind the programmer's last\n"
@@ -89,8 +84,8 @@ void PrintProfileHelp(std::ostream& out) {
 
 // The programmer's list as the commands print it after a change.
 void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
-    out << Trimmed(entry.Description()) << "  " << Trimmed(entry.Filename()) << "  "
-        << Trimmed(entry.Device()) << "  (pages " << entry.StartPage() << ".."
+    out << TrimPadding(entry.Description()) << "  " << TrimPadding(entry.Filename()) << "  "
+        << TrimPadding(entry.Device()) << "  (pages " << entry.StartPage() << ".."
         << entry.StartPage() + entry.PageCount() - 1 << ")\n";
 }
 
@@ -223,7 +218,8 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
         const TProgramEntry& entry = entries.Get(i);
         if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
             ++found;
-            ctx.out << Trimmed(entry.Description()) << "\t" << Trimmed(entry.Filename()) << "\n";
+            ctx.out << TrimPadding(entry.Description()) << "\t" << TrimPadding(entry.Filename())
+                    << "\n";
         }
     }
     if (found == 0) {
@@ -259,7 +255,7 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
             return kExitFailure;
         }
         const TProgramEntry& entry = form.State.Entries.Get(slot - 1);
-        if (Trimmed(entry.Description()) == "Empty") {
+        if (TrimPadding(entry.Description()) == "Empty") {
             ctx.err << "velto details: slot " << slot << " is empty\n";
             return kExitFailure;
         }
@@ -274,8 +270,8 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
             const std::filesystem::path path =
                 std::filesystem::absolute(WithProfileExtension(*profile));
             form.State.HexFolder = path.parent_path() / "";
-            form.Window.Edit1.SetText(Trimmed(entry.Filename()));
-            form.Data.HexFileName = (form.State.HexFolder / Trimmed(entry.Filename())).string();
+            form.Window.Edit1.SetText(TrimPadding(entry.Filename()));
+            form.Data.HexFileName = (form.State.HexFolder / TrimPadding(entry.Filename())).string();
             form.Profiles().SaveProfile(path);
             ctx.out << "Profile saved: " << path.string() << "\n";
         }

@@ -73,11 +73,6 @@ void PrintBuildHelp(std::ostream& out) {
            "unknown device or family.\n";
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 void PrintHeader(std::ostream& out, const TSlotHeaderBytes& header, int programmerType) {
     for (const auto& [field, value] : DescribeSlotHeader(header, programmerType)) {
         out << std::left << std::setw(21) << (field + ":") << value << "\n";
@@ -152,7 +147,7 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
             return kExitFailure;
         }
         WriteFileAtomically(output, FormatHexText(built.SlotImage, hf_IntelPlain));
-        ctx.out << output << ": slot " << Trimmed(built.Entry->Description()) << ", "
+        ctx.out << output << ": slot " << TrimPadding(built.Entry->Description()) << ", "
                 << built.SlotImage.Size() << " bytes, " << built.Entry->PageCount() << " pages\n";
         return kExitOk;
     } catch (const std::exception& e) {

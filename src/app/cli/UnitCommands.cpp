@@ -89,11 +89,6 @@ class CliWindow final : public ContentsWindow {
     std::ostream& err_;
 };
 
-std::string Trimmed(const std::string& text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
     if (entries.EntryCount() == 0) {
         out << "The programmer holds no programs.\n";
@@ -106,8 +101,8 @@ void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
         << "\n";
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
         const TProgramEntry& e = entries.Get(i);
-        out << std::left << std::setw(33) << Trimmed(e.Description()) << std::setw(21)
-            << Trimmed(e.Filename()) << std::setw(13) << Trimmed(e.Device()) << std::right
+        out << std::left << std::setw(33) << TrimPadding(e.Description()) << std::setw(21)
+            << TrimPadding(e.Filename()) << std::setw(13) << TrimPadding(e.Device()) << std::right
             << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount();
         // Chips programmed so far against the slot's limit, when it has one.
         const SlotDetails details = DecodeSlotDetails(e);
