@@ -407,7 +407,10 @@ std::int32_t SlotList::FindDialog1Find(const std::string& text, bool matchCase, 
         const TProgramEntry& entry = entries.Get(i);
         if (FindMatches(entry.Filename(), text, matchCase, wholeWord) ||
             FindMatches(entry.Description(), text, matchCase, wholeWord)) {
+            // Moving the grid's selection reports a click, as the user's own does: the
+            // labels beside the grid then name the slot that Delete and Replace work on.
             p_.Window.StringGrid1.SetRow(i + 1);
+            StringGrid1Click();
             findStart_ = i + 1;
             return i;
         }
