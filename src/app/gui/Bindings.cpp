@@ -329,7 +329,10 @@ void Binder::Bind(ui::Grid& grid, QTableWidget* widget, QMenu* popup) {
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widget->verticalHeader()->hide();
-    widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Fixed pitch, at the size of the window's other texts.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(widget->font().pointSizeF());
+    widget->setFont(fixed);
     widget->setColumnCount(grid.ColCount());
     for (int c = 0; c < grid.ColCount(); ++c) {
         widget->setColumnWidth(c, grid.ColumnWidths()[static_cast<std::size_t>(c)]);
