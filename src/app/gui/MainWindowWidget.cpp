@@ -128,6 +128,7 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.ProgramOps, programOps);
     auto* label5 = Make<QLabel>(groupBox1, m.Label5, {6, 70, 136, 46});
     label5->setWordWrap(true);
+    label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.Label5, label5);
     auto* progMode = new RadioGroupBox(groupBox2);
     progMode->setObjectName(QStringLiteral("progMode"));
@@ -135,6 +136,7 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.progMode, progMode);
     auto* progModeLabel = Make<QLabel>(groupBox2, m.Progmodelabel, {6, 56, 178, 58});
     progModeLabel->setWordWrap(true);
+    progModeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.Progmodelabel, progModeLabel);
 
     b.Bind(m.Label2, Make<QLabel>(p, m.Label2, {8, 370, 338, 16}));
