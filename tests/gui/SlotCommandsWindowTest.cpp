@@ -190,6 +190,7 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     TypeInto(f.Find<QLineEdit>("ProgCaption"), "something else");
     ASSERT_FALSE(limit->isChecked());
     ASSERT_TRUE(match->isChecked());
+    EXPECT_FALSE(f.Shown("ProgramOps")) << "the PIC18F family has no program options";
 
     // ...and come back from the slot's header.
     f.Click("BitBtn1");
@@ -197,6 +198,7 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     ClickRow(f, 1);
     EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
     EXPECT_EQ(f.Find<QComboBox>("deviceList")->currentText(), "PIC16F877A");
+    EXPECT_TRUE(f.Shown("ProgramOps"));
     EXPECT_EQ(ops->CheckedIndex(), ui::kProgramCodeOnly);
     EXPECT_TRUE(limit->isChecked());
     EXPECT_EQ(count->value(), 7);
