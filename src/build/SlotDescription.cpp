@@ -68,13 +68,18 @@ constexpr std::array<BitName, 8> kFlagsBJ{{{0x80, "PIC18 J family"},
                                            {0x01, "LED on"}}};
 
 std::string Hex(std::uint32_t value, int digits) {
-    return "0x" + ISPDefs::HexText(value, digits);
+    std::string text = "0x";
+    text.append(ISPDefs::HexText(value, digits));
+    return text;
 }
 
 std::string HexBytes(const TSlotHeaderBytes& h, std::size_t from, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text += (i ? " " : "") + ISPDefs::HexText(h[from + i], 2);
+        if (i != 0) {
+            text.push_back(' ');
+        }
+        text.append(ISPDefs::HexText(h[from + i], 2));
     }
     return text;
 }
@@ -106,7 +111,7 @@ std::string Bits(std::uint8_t value, const std::array<BitName, 8>& names) {
     bool any = false;
     for (const BitName& b : names) {
         if ((value & b.bit) != 0) {
-            text += std::string(any ? "," : "") + " " + b.name;
+            text.append(any ? ", " : " ").append(b.name);
             any = true;
         }
     }
@@ -146,7 +151,8 @@ Fields DescribeSlotHeader(const TSlotHeaderBytes& h, int programmerType) {
     Fields f;
     f.emplace_back("Next page", std::to_string(Little(h, 0, 2)) + " (" + HexBytes(h, 0, 3) + ")");
     f.emplace_back("Page count", std::to_string(Little(h, 3, 2)));
-    f.emplace_back("Description", "\"" + FilterSlotText(h.data() + 6, 32) + "\"");
+    f.emplace_back("Description",
+                   std::string(1, '"').append(FilterSlotText(h.data() + 6, 32)) + '"');
     f.emplace_back("Code length", std::to_string(Little(h, 38, 3)) + " bytes");
     f.emplace_back("EEPROM length", std::to_string(Little(h, 41, 2)) + " bytes");
     f.emplace_back("Device ID", HexBytes(h, 43, 2));
@@ -184,9 +190,10 @@ Fields DescribeSlotHeader(const TSlotHeaderBytes& h, int programmerType) {
                                                         std::to_string(Big(h, 82, 2)) + ")");
     f.emplace_back("LED repeat", std::to_string(h[86]));
     f.emplace_back("Device code size", std::to_string(Little(h, 87, 3)) + " bytes");
-    f.emplace_back("EEPROM start", programmerType >= 2
-                                       ? "page " + std::to_string(Little(h, 90, 2))
-                                       : std::to_string(Little(h, 90, 3)) + " bytes");
+    f.emplace_back("EEPROM start",
+                   programmerType >= 2
+                       ? std::string("page ").append(std::to_string(Little(h, 90, 2)))
+                       : std::to_string(Little(h, 90, 3)) + " bytes");
     f.emplace_back("Options C (94)", Hex(h[94], 2));
     f.emplace_back("File name", Text(h, 95, 20));
     f.emplace_back("Device name", Text(h, 116, 12));

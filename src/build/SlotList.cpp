@@ -407,7 +407,10 @@ std::int32_t SlotList::FindDialog1Find(const std::string& text, bool matchCase, 
     for (std::int32_t i = std::max(findStart_, 0); i < entries.EntryCount(); ++i) {
         const TProgramEntry& entry = entries.Get(i);
         if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
+            // Moving the grid's selection reports a click, as the user's own does: the
+            // labels beside the grid then name the slot that Delete and Replace work on.
             p_.Window.StringGrid1.SetRow(i + 1);
+            StringGrid1Click();
             findStart_ = i + 1;
             return i;
         }

@@ -283,6 +283,22 @@ TEST_F(SlotListTest, FindNextGoesOnAfterTheLastHitAndAMissStartsAgain) {
     EXPECT_TRUE(prompter.AllShown());
 }
 
+TEST_F(SlotListTest, TheSlotFoundIsShownAsTheSelectedSlot) {
+    AddSlot("Motor controller", "motor.hex", "PIC18F452");
+    AddSlot("Lamp driver", "lamp.hex", "PIC16F628A");
+    AddSlot("Motor spare", "spare.hex", "PIC18F452");
+    slots.ShowSlotList(state.Entries);
+    ASSERT_EQ(window.Label13.Caption(), "003");
+
+    // The number and description beside the grid name the row found, the slot that Delete
+    // and Replace then work on.
+    EXPECT_EQ(slots.FindDialog1Find("lamp", false, false), 1);
+    EXPECT_EQ(window.Label13.Caption(), "002");
+    EXPECT_EQ(window.Label16.Caption(), "002");
+    EXPECT_EQ(window.ProgCaption.Text(), "Lamp driver                 ");
+    EXPECT_EQ(window.ProgCaption2.Text(), "Lamp driver                 ");
+}
+
 // --- Clipboard -----------------------------------------------------------------------------
 
 TEST_F(SlotListTest, CopyAllPutsEveryRowWithTabsAndLineEnds) {

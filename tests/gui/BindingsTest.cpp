@@ -233,9 +233,14 @@ TEST_F(Bindings, AMenuItemCarriesTheCheckMarkItsHandlerSets) {
     QAction* action = menu.addAction(QString());
     binder.Bind(item, action);
     EXPECT_EQ(action->text(), "Show Slot Details");
+    EXPECT_FALSE(action->isCheckable()) << "an unchecked item shows no box";
     action->trigger();
     EXPECT_TRUE(item.Checked());
     EXPECT_TRUE(action->isChecked());
+    action->trigger();
+    EXPECT_FALSE(item.Checked());
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(action->isCheckable());
     item.Hide();
     EXPECT_FALSE(action->isVisible());
 }
@@ -270,6 +275,14 @@ TEST_F(Bindings, AGridShowsItsRowsBelowTheTitleAndReportsTheUsersClick) {
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.Col(), 1);
     EXPECT_EQ(clicks, 1) << "one click, one handler run";
+
+    // A click below the last row leaves the slot selected, as the model still has it.
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      QPoint(4, widget->viewport()->height() - 4));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(widget->selectedItems().size(), 3);
+    EXPECT_EQ(widget->selectedItems().front()->row(), 0);
 
     grid.SetRowCount(1);
     EXPECT_EQ(widget->rowCount(), 0);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,6 +93,9 @@ TEST(FindDialog, FindNextHandsOverTheTextAndTheOptions) {
     };
     dialog.show();
     EXPECT_EQ(shows, 1);
+    auto* findWhat = dialog.findChild<QLabel*>();
+    ASSERT_NE(findWhat, nullptr);
+    EXPECT_EQ(findWhat->buddy(), dialog.TextEdit()) << "its & marks the shortcut, never shown";
     EXPECT_FALSE(dialog.FindNextButton()->isEnabled()) << "nothing to find yet";
     dialog.TextEdit()->setText("prog1");
     dialog.MatchCase()->setChecked(true);

@@ -313,7 +313,8 @@ void Binder::Bind(ui::Button& item, QAction* action) {
         a->setEnabled(item.Enabled());
         a->setText(ToQt(item.Caption()));
         a->setToolTip(ToQt(item.Hint()));
-        a->setCheckable(true);
+        // Only a checked item shows a mark; the others are plain commands, with no box.
+        a->setCheckable(item.Checked());
         a->setChecked(item.Checked());
     });
     QObject::connect(action, &QAction::triggered, action, [binder = *this, &item, action] {
@@ -329,7 +330,10 @@ void Binder::Bind(ui::Grid& grid, QTableWidget* widget, QMenu* popup) {
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widget->verticalHeader()->hide();
-    widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Fixed pitch, at the size of the window's other texts.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(widget->font().pointSizeF());
+    widget->setFont(fixed);
     widget->setColumnCount(grid.ColCount());
     for (int c = 0; c < grid.ColCount(); ++c) {
         widget->setColumnWidth(c, grid.ColumnWidths()[static_cast<std::size_t>(c)]);
@@ -357,6 +361,14 @@ void Binder::Bind(ui::Grid& grid, QTableWidget* widget, QMenu* popup) {
             w->setCurrentCell(grid.Row() - 1, grid.Col());
         } else {
             w->clearSelection();
+        }
+    });
+    // A click beside the rows clears the view's selection; the grid keeps its selected row.
+    QObject::connect(widget, &QTableWidget::itemSelectionChanged, widget, [widget, &grid] {
+        if (widget->selectedItems().isEmpty() && grid.Row() >= 1 &&
+            grid.Row() - 1 < widget->rowCount()) {
+            const QSignalBlocker blocker(widget);
+            widget->setCurrentCell(grid.Row() - 1, grid.Col());
         }
     });
     // A mouse click reports on release; a keyboard move reports when the cell changes.

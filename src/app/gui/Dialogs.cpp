@@ -99,7 +99,9 @@ FindDialog::FindDialog(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* what = new QHBoxLayout;
-    what->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this));
+    auto* findWhat = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findWhat->setBuddy(text_);
+    what->addWidget(findWhat);
     what->addWidget(text_);
     auto* left = new QVBoxLayout;
     left->addLayout(what);

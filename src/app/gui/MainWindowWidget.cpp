@@ -1,5 +1,7 @@
 #include "app/gui/MainWindowWidget.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QTableWidget>
 
 #include "app/gui/ParallelPorts.h"
+#include "contents/ProgramEntries.h"
 
 namespace velto::gui {
 
@@ -86,10 +89,11 @@ void MainWindowWidget::BuildControls() {
     QWidget* p = this;
     b.BindWindow(m.Window, this);
 
-    // Frames first, so the controls placed over them stay on top.
-    QFrame* groupBox1 = MakeFrame(p, m.GroupBox1, {8, 250, 152, 118});
+    // Frames first, so the controls placed over them stay on top. The two option groups hold
+    // their controls, so that hiding or disabling a group does the same to what is inside it.
+    QFrame* groupBox1 = MakeFrame(p, m.GroupBox1, {8, 250, 146, 118});
     b.BindFrame(m.GroupBox1, groupBox1);
-    QFrame* groupBox2 = MakeFrame(p, m.GroupBox2, {164, 250, 182, 118});
+    QFrame* groupBox2 = MakeFrame(p, m.GroupBox2, {158, 250, 188, 118});
     b.BindFrame(m.GroupBox2, groupBox2);
     QFrame* panel2 = MakeFrame(p, m.Panel2, {8, 420, 338, 70});
     b.BindFrame(m.Panel2, panel2);
@@ -118,19 +122,21 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.VDD_Voltage, Make<QCheckBox>(p, m.VDD_Voltage, {142, 228, 204, 19}));
     b.Bind(m.BulkErase, Make<QCheckBox>(p, m.BulkErase, {8, 174, 130, 19}));
 
-    auto* programOps = new RadioGroupBox(p);
+    auto* programOps = new RadioGroupBox(groupBox1);
     programOps->setObjectName(QStringLiteral("ProgramOps"));
-    programOps->setGeometry(10, 252, 148, 66);
+    programOps->setGeometry(2, 2, 142, 66);
     b.Bind(m.ProgramOps, programOps);
-    auto* label5 = Make<QLabel>(p, m.Label5, {14, 320, 142, 46});
+    auto* label5 = Make<QLabel>(groupBox1, m.Label5, {6, 70, 136, 46});
     label5->setWordWrap(true);
+    label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.Label5, label5);
-    auto* progMode = new RadioGroupBox(p);
+    auto* progMode = new RadioGroupBox(groupBox2);
     progMode->setObjectName(QStringLiteral("progMode"));
-    progMode->setGeometry(166, 252, 178, 50);
+    progMode->setGeometry(2, 2, 184, 50);
     b.Bind(m.progMode, progMode);
-    auto* progModeLabel = Make<QLabel>(p, m.Progmodelabel, {170, 306, 172, 58});
+    auto* progModeLabel = Make<QLabel>(groupBox2, m.Progmodelabel, {6, 56, 178, 58});
     progModeLabel->setWordWrap(true);
+    progModeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.Progmodelabel, progModeLabel);
 
     b.Bind(m.Label2, Make<QLabel>(p, m.Label2, {8, 370, 338, 16}));
@@ -168,6 +174,16 @@ void MainWindowWidget::BuildControls() {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     b.Bind(m.StringGrid1, grid, popup_);
+    // The widths suit the slot fields in the original's font; this one may be wider. An empty
+    // slot's description carries its number after it.
+    const std::size_t fieldLengths[] = {SlotHeaderLayout::DescriptionLength + 4,
+                                        SlotHeaderLayout::FilenameLength,
+                                        SlotHeaderLayout::DeviceLength};
+    for (int c = 0; c < grid->columnCount() && c < 3; ++c) {
+        const QString field(static_cast<qsizetype>(fieldLengths[c]), u'0');
+        const int fits = grid->fontMetrics().horizontalAdvance(field) + 12;
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c), fits));
+    }
     b.Bind(m.BitBtn1, Make<QPushButton>(p, m.BitBtn1, {352, 224, 150, 28}));
     b.Bind(m.Label11, Make<QLabel>(p, m.Label11, {502, 230, 290, 16}));
 
