@@ -1,10 +1,13 @@
 #include "build/UploadCore.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "build/ConvertHex.h"
 #include "build/SlotHeader.h"
 #include "build/UploadDevice.h"
+#include "image/FileLoader.h"
 #include "ui/MainWindow.h"
 
 namespace velto {
@@ -12,6 +15,8 @@ namespace velto {
 namespace {
 
 constexpr std::size_t kFilenameMinLength = 20;
+// Every address a PIC HEX file uses (code, configuration, data EEPROM at 0xF00000).
+constexpr std::uint32_t kHexCheckSize = 0x1000000;
 
 std::string ThreeDigits(std::int32_t n) {
     std::string text = std::to_string(n);
@@ -30,6 +35,21 @@ void PrepareWorkFolder(const std::filesystem::path& folder) {
     if (!std::filesystem::exists(folder)) {
         std::filesystem::create_directories(folder);
     }
+}
+
+// The conversion copies the HEX file's records into the working files without checking them,
+// so a damaged record would only come to light in a working file, under that file's name and
+// line. It is named in the user's file instead, before anything is converted.
+std::optional<std::string> DamagedRecord(const std::string& hexFile) {
+    try {
+        THexList scratch(kHexCheckSize);
+        LoadHexFile(hexFile, scratch);
+    } catch (const EHexDamaged& e) {
+        return e.what();
+    } catch (const std::exception&) {
+        // Anything else is the conversion's to find and report.
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -80,6 +100,10 @@ SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& re
     TData& data = context.Data;
     if (const auto fault = DeviceDataFault(data)) {
         prompts.ShowError(*fault);
+        return result;
+    }
+    if (const auto damage = DamagedRecord(data.HexFileName)) {
+        prompts.ShowError(*damage);
         return result;
     }
     try {

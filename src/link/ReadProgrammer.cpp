@@ -44,7 +44,7 @@ constexpr std::uint8_t kPulseDirection = 0x7B;
 constexpr std::uint8_t kAck = '!';
 constexpr std::uint8_t kReplyOk = '*';
 constexpr std::uint8_t kReplyNeedsFirmware = '?';
-constexpr std::uint8_t kHalfWriteFailed = 0x40;
+constexpr std::uint8_t kPageWriteFailed = 0x40;
 
 // The controller's programming-enable instruction and the echo that proves it listens.
 constexpr std::array<std::uint8_t, 4> kProgrammingEnable{0xAC, 0x53, 0xFF, 0xFF};
@@ -518,10 +518,11 @@ bool TReadProg::WritePage(const SlotWrite& Slot, std::int32_t Page, std::uint16_
     if (ProcessMessages) {
         ProcessMessages();
     }
-    ReceiveByte();
+    // A page the programmer reports as failed must not count as written.
+    const std::uint8_t result = ReceiveByte();
     ReceiveByte();
     ReadProgrammerStatus();
-    return true;
+    return (result & kPageWriteFailed) == 0;
 }
 
 bool TReadProg::WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std::uint16_t HalfCount,
@@ -556,7 +557,7 @@ bool TReadProg::WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std:
 
     const std::uint8_t result = ReceiveByte();
     ReceiveByte();
-    return (result & kHalfWriteFailed) == 0;
+    return (result & kPageWriteFailed) == 0;
 }
 
 bool TReadProg::EraseUnit() {
@@ -595,7 +596,11 @@ bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
             ProgressMessageHandler("Loading Programmer");
         }
         const std::int32_t pageSize = Geometry.PageSize;
-        for (std::int32_t n = 0; n < count; ++n) {
+        // The first page, which holds the slot header (and so the directory chain), goes last:
+        // a write that fails part way leaves the header that was there, and the programmer
+        // never lists a slot whose pages were not all written.
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t n = (k + 1) % count;
             const bool ok =
                 Geometry.ProgrammerType == 2
                     ? WritePageInHalves(Slot, start + n, static_cast<std::uint16_t>(pageSize / 2),
@@ -605,7 +610,7 @@ bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
             if (!ok) {
                 throw EISPException("Dataflash verify fail");
             }
-            ReportProgress(n, count);
+            ReportProgress(k, count);
         }
         ReadProgrammerStatus();
         DisconnectUsb();

@@ -16,7 +16,7 @@ inline constexpr int kExitUsage = 2;
 
 // What a command needs from the process, passed in so commands run inside tests.
 struct CliContext {
-    std::filesystem::path executable;  // argv[0], to find the program folder
+    std::filesystem::path executable;  // the running executable, to find the program folder
     std::istream& in;
     std::ostream& out;
     std::ostream& err;

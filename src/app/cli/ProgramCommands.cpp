@@ -109,7 +109,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     app.add_flag("--verify", verify, "read back");
     AddYesFlag(app, yes);
-    AddSlotOptions(app, source, flags, true);
+    AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }

@@ -55,7 +55,8 @@ void PrintShowHelp(std::ostream& out) {
 }
 
 void PrintBuildHelp(std::ostream& out) {
-    out << "Usage: velto slot build HEXFILE --device NAME -o SLOTFILE [--type 0..3] [options]\n"
+    out << "Usage: velto slot build HEXFILE --device NAME --description TEXT -o SLOTFILE\n"
+           "                        [--type 0..3] [options]\n"
            "\n"
            "Build one slot without a programmer, as New would for slot 001 of an empty\n"
            "programmer of --type (default 3), and write the slot image (the slot's bytes from\n"
@@ -131,7 +132,7 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
     app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
     app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     AddYesFlag(app, yes);
-    AddSlotOptions(app, source, flags, false);
+    AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }

@@ -59,15 +59,11 @@ int ExitFor(CommandOutcome outcome) {
     return outcome == CommandOutcome::Done ? kExitOk : kExitFailure;
 }
 
-void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags,
-                    bool descriptionRequired) {
+void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags) {
     app.add_option("--device", source.device, "device name")->required();
     app.add_option("--family", source.family, "family")
         ->check(CLI::IsMember({"18f", "16f", "18j", "18k"}));
-    auto* description = app.add_option("--description", source.description, "description");
-    if (descriptionRequired) {
-        description->required();
-    }
+    app.add_option("--description", source.description, "description")->required();
     app.add_option("--profile", source.profile, "profile file")->check(CLI::ExistingFile);
     AddSwitch(app, "--match-id", "--no-match-id", flags.matchId, "Match Device ID");
     app.add_flag_callback(
@@ -95,7 +91,7 @@ void PrintSlotOptionsHelp(std::ostream& out) {
     out << "Slot options (the starting state is the settings file, then --profile):\n"
            "  --device NAME               device section of DEVICES.INI (required)\n"
            "  --family 18f|16f|18j|18k    family (default: the one whose list holds NAME)\n"
-           "  --description TEXT          program description (up to 28 characters)\n"
+           "  --description TEXT          program description, up to 28 characters (required)\n"
            "  --profile FILE.prj          apply a profile before the flags below\n"
            "  --match-id, --no-match-id   Match Device ID\n"
            "  --lvp, --hvp                low or high voltage programming\n"

@@ -38,9 +38,9 @@ struct SlotSource {
     std::optional<std::string> profile;
 };
 
-// Adds --device, --family, --description, --profile and every option flag.
-void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags,
-                    bool descriptionRequired);
+// Adds --device, --family, --description, --profile and every option flag. A slot cannot be
+// built without a description, so --device and --description are required.
+void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags);
 
 // The help lines of those options.
 void PrintSlotOptionsHelp(std::ostream& out);

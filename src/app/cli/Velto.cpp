@@ -24,7 +24,7 @@ constexpr std::array kCommands{
     Subcommand{"verify-unit", RunVerifyUnitCommand,
                "verify-unit FILE          compare the DataFlash with a .prg file"},
     Subcommand{"slot", RunSlotCommand,
-               "slot build|show ...        build a slot offline, print a slot header"},
+               "slot build|show ...       build a slot offline, print a slot header"},
     Subcommand{"new", RunNewCommand, "new HEXFILE --device NAME --description TEXT   add a slot"},
     Subcommand{"replace", RunReplaceCommand,
                "replace SLOT HEXFILE --device NAME --description TEXT   overwrite a slot"},

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "SlotToolFixture.h"
+
+namespace velto::cli {
+namespace {
+
+using testing::Contains;
+using testing::HexRecord;
+using testing::WriteTextFile;
+
+class SlotCommands : public testing::SlotTool {};
+
+TEST_F(SlotCommands, BuildWritesASlotThatShowReadsBack) {
+    const std::string slot = Path("blink.slot.hex");
+    const testing::CliResult built =
+        Run({"slot", "build", Blink18(), "--device", "PIC18F4550", "--description", "Blink",
+             "--limit", "250", "--led-repeat", "7", "-o", slot});
+    ASSERT_EQ(built.status, kExitOk) << built.err;
+    EXPECT_EQ(built.out, slot + ": slot 001 Blink, 264192 bytes, 258 pages\n");
+
+    const std::vector<std::uint8_t> bytes = SlotFileBytes(slot, 3);
+    EXPECT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 38),
+              "001 Blink" + std::string(23, ' '));
+    EXPECT_EQ(bytes[128], 0x93) << "code follows the header";
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 82, bytes.begin() + 87),
+              (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 250, 7}));
+
+    const testing::CliResult shown = Run({"slot", "show", slot});
+    ASSERT_EQ(shown.status, kExitOk) << shown.err;
+    for (const char* field : {"001 Blink", "pic18f4550_blink.hex", "PIC18F4550", "250"}) {
+        EXPECT_TRUE(Contains(shown.out, field)) << field << "\n" << shown.out;
+    }
+}
+
+// What a bad HEX file or device gives, offline and on the programmer: the message, the exit
+// status, and nothing written.
+struct BadInputCase {
+    const char* name;
+    const char* file;  // in the test folder; written from `text` unless empty
+    std::string text;
+    const char* device;
+    int status;
+    const char* message;
+};
+
+class BadInput : public testing::SlotTool, public ::testing::WithParamInterface<BadInputCase> {};
+
+std::string Config18() {
+    return ":020000040030CA\n:04000000240E3E1E6E\n:020005008181F7\n:060008000FC00FE00F40E5\n";
+}
+
+TEST_P(BadInput, IsRefusedAndWritesNothing) {
+    const BadInputCase& c = GetParam();
+    const std::string hex = Path(c.file);
+    if (!c.text.empty()) {
+        WriteTextFile(hex, c.text);
+    }
+    InitSim(3);
+    const std::vector<std::uint8_t> before = Flash();
+    const std::string slot = Path("out.hex");
+    const testing::CliResult built =
+        Run({"slot", "build", hex, "--device", c.device, "--description", "Bad", "-o", slot});
+    EXPECT_EQ(built.status, c.status) << built.err;
+    EXPECT_TRUE(Contains(built.err, c.message)) << built.err;
+    EXPECT_FALSE(std::filesystem::exists(slot));
+
+    const testing::CliResult uploaded =
+        Run({"new", hex, "--device", c.device, "--description", "Bad"});
+    EXPECT_EQ(uploaded.status, c.status) << uploaded.err;
+    EXPECT_TRUE(Contains(uploaded.err, c.message)) << uploaded.err;
+    EXPECT_TRUE(Flash() == before) << "the programmer was written";
+}
+
+const std::string kBlink18Text =
+    ":020000040000FA\n:06000000936A8A70FED72E\n" + Config18() + ":00000001FF\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    ::testing::Values(
+        BadInputCase{"MissingHexFile", "none.hex", "", "PIC18F4550", kExitUsage,
+                     "File does not exist"},
+        // The second data record's checksum is one off; the message names the user's file.
+        BadInputCase{"DamagedRecord", "damaged.hex",
+                     ":020000040000FA\n:06000000936A8A70FED72E\n:04010000DEADBEEFC4\n" +
+                         Config18() + ":00000001FF\n",
+                     "PIC18F4550", kExitFailure, "damaged.hex, line 3: expected C3, found C4"},
+        BadInputCase{"UnknownDevice", "blink.hex", kBlink18Text, "PIC18F9999", kExitUsage,
+                     "unknown device 'PIC18F9999'\nDevices of the family: PIC18F2455 PIC18F252 "
+                     "PIC18F2550 PIC18F4455 PIC18F452 PIC18F4520 PIC18F4550\n"},
+        // 16 bytes at 0x8000, just beyond the PIC18F4550's 32 KiB; the question is answered
+        // No without a terminal.
+        BadInputCase{"CodeBeyondTheDevice", "big.hex",
+                     ":020000040000FA\n" + HexRecord(0x0000, {0x93, 0x6A}) +
+                         HexRecord(0x8000, std::vector<std::uint8_t>(16, 0x12)) + Config18() +
+                         ":00000001FF\n",
+                     "PIC18F4550", kExitFailure,
+                     "File Size is larger than Device Code Size - Continue?"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& param) { return param.param.name; });
+
+TEST_F(SlotCommands, CodeBeyondTheDeviceIsBuiltWhenTheQuestionIsAnsweredYes) {
+    const std::string hex = Path("big.hex");
+    WriteTextFile(hex,
+                  ":020000040000FA\n" + HexRecord(0x8000, {0x12}) + Config18() + ":00000001FF\n");
+    const std::string slot = Path("out.hex");
+    EXPECT_EQ(Run({"slot", "build", hex, "--device", "PIC18F4550", "--description", "Big", "-o",
+                   slot, "--yes"})
+                  .status,
+              kExitOk);
+    EXPECT_TRUE(std::filesystem::exists(slot));
+}
+
+TEST_F(SlotCommands, UsageErrors) {
+    struct Case {
+        const char* name;
+        Args args;
+    };
+    const Case cases[] = {
+        {"NoDescription", {"slot", "build", Blink18(), "--device", "PIC18F4550", "-o", "x.hex"}},
+        {"NoDevice", {"slot", "build", Blink18(), "--description", "d", "-o", "x.hex"}},
+        {"NoOutput", {"slot", "build", Blink18(), "--device", "PIC18F4550", "--description", "d"}},
+        {"BadFamily",
+         {"slot", "build", Blink18(), "--device", "PIC18F4550", "--description", "d", "-o", "x.hex",
+          "--family", "17f"}},
+        {"TypeOutOfRange",
+         {"slot", "build", Blink18(), "--device", "PIC18F4550", "--description", "d", "-o", "x.hex",
+          "--type", "4"}},
+        {"ShowWithoutFile", {"slot", "show"}},
+        {"NewWithoutDescription", {"new", Blink18(), "--device", "PIC18F4550"}},
+        {"LimitOutOfRange",
+         {"new", Blink18(), "--device", "PIC18F4550", "--description", "d", "--limit", "0"}},
+    };
+    for (const Case& c : cases) {
+        const testing::CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, kExitUsage) << c.name << "\n" << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("x.hex"));
+}
+
+}  // namespace
+}  // namespace velto::cli
