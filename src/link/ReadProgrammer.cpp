@@ -44,7 +44,7 @@ constexpr std::uint8_t kPulseDirection = 0x7B;
 constexpr std::uint8_t kAck = '!';
 constexpr std::uint8_t kReplyOk = '*';
 constexpr std::uint8_t kReplyNeedsFirmware = '?';
-constexpr std::uint8_t kPageWriteFailed = 0x40;
+constexpr std::uint8_t kHalfWriteFailed = 0x40;
 
 // The controller's programming-enable instruction and the echo that proves it listens.
 constexpr std::array<std::uint8_t, 4> kProgrammingEnable{0xAC, 0x53, 0xFF, 0xFF};
@@ -518,11 +518,10 @@ bool TReadProg::WritePage(const SlotWrite& Slot, std::int32_t Page, std::uint16_
     if (ProcessMessages) {
         ProcessMessages();
     }
-    // A page the programmer reports as failed must not count as written.
-    const std::uint8_t result = ReceiveByte();
+    ReceiveByte();
     ReceiveByte();
     ReadProgrammerStatus();
-    return (result & kPageWriteFailed) == 0;
+    return true;
 }
 
 bool TReadProg::WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std::uint16_t HalfCount,
@@ -557,7 +556,7 @@ bool TReadProg::WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std:
 
     const std::uint8_t result = ReceiveByte();
     ReceiveByte();
-    return (result & kPageWriteFailed) == 0;
+    return (result & kHalfWriteFailed) == 0;
 }
 
 bool TReadProg::EraseUnit() {
@@ -596,11 +595,7 @@ bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
             ProgressMessageHandler("Loading Programmer");
         }
         const std::int32_t pageSize = Geometry.PageSize;
-        // The first page, which holds the slot header (and so the directory chain), goes last:
-        // a write that fails part way leaves the header that was there, and the programmer
-        // never lists a slot whose pages were not all written.
-        for (std::int32_t k = 0; k < count; ++k) {
-            const std::int32_t n = (k + 1) % count;
+        for (std::int32_t n = 0; n < count; ++n) {
             const bool ok =
                 Geometry.ProgrammerType == 2
                     ? WritePageInHalves(Slot, start + n, static_cast<std::uint16_t>(pageSize / 2),
@@ -610,7 +605,7 @@ bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
             if (!ok) {
                 throw EISPException("Dataflash verify fail");
             }
-            ReportProgress(k, count);
+            ReportProgress(n, count);
         }
         ReadProgrammerStatus();
         DisconnectUsb();

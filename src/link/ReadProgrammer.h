@@ -143,10 +143,10 @@ class TReadProg {
     // "dferror.hex" in SettingsFolder) when the programmer does not acknowledge the read.
     bool ReadPage(std::int32_t Page, std::int32_t Count, std::int32_t Half);
     // Writes (WritePage: Count, WritePageInHalves: each HalfCount) above 65,527 bytes do not fit
-    // one USB command: EISPException, and nothing is sent. Both are false when the programmer
-    // reports a failed page.
+    // one USB command: EISPException, and nothing is sent.
     bool WritePage(const SlotWrite& Slot, std::int32_t Page, std::uint16_t Count,
                    std::int32_t ImageOffset);
+    // False when the programmer reports a failed page.
     bool WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std::uint16_t HalfCount,
                            std::int32_t ImageOffset);
     std::uint8_t ReadProgrammerStatus();

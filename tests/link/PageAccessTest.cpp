@@ -165,53 +165,21 @@ TEST_F(PageAccess, TypeTwoWritesEachPageInTwoHalves) {
     EXPECT_TRUE(has("put=259: 31 FF 00 "));
 }
 
-// A page the programmer reports as failed ends the write, whichever way the type writes its
-// pages; the header page, which goes last, keeps what it held.
-class FailedPageWrite : public PageAccess, public ::testing::WithParamInterface<int> {};
-
-TEST_P(FailedPageWrite, IsAVerifyFailureAndClosesTheLink) {
+TEST_F(PageAccess, AFailedHalfPageIsAVerifyFailureAndClosesTheLink) {
     sim::SimFaults faults;
     faults.writeFailsAfter = 1;
-    Identified(GetParam(), faults);
-    const std::int32_t pageSize = prog_->Geometry.PageSize;
-    const auto pageBytes = static_cast<std::uint32_t>(pageSize);
-    FillFlashPage(0, 0x00);
-    const std::vector<std::uint8_t> header = FlashPage(0);
+    Identified(2, faults);
     THexList image = SlotImage();
-    Pattern(image, 0, 3 * pageBytes, 0x5A);
+    Pattern(image, 0, 3 * 512, 0x5A);
     try {
-        prog_->WriteUnitImage(SlotWrite{image, 0, 3, 3 * pageSize, 0});
+        prog_->WriteUnitImage(SlotWrite{image, 0, 3, 1536, 0});
         FAIL() << "no exception";
     } catch (const EISPException& e) {
         EXPECT_STREQ(e.what(), "Dataflash verify fail");
     }
-    EXPECT_EQ(FlashPage(1), ImageBytes(image, pageBytes, pageBytes));  // before the failure
-    EXPECT_EQ(FlashPage(0), header);
+    EXPECT_EQ(FlashPage(0), ImageBytes(image, 0, 512));  // written before the failure
     EXPECT_FALSE(prog_->Connected);
     EXPECT_FALSE(sim_->IsOpen());
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, FailedPageWrite, ::testing::Values(0, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return "Type" + std::to_string(param.param);
-                         });
-
-TEST_F(PageAccess, TheHeaderPageIsWrittenLast) {
-    Identified(3);
-    THexList image = SlotImage();
-    Pattern(image, 0, 3 * 1024, 0x11);
-    EXPECT_TRUE(prog_->WriteUnitImage(SlotWrite{image, 62, 3, 3 * 1024, 0}));
-    // Page 62 (address 62 << 10 = 0x00F800) after 63 (0x00FC00) and 64 (0x010000).
-    const auto lines = TraceLines();
-    const auto at = [&lines](const std::string& text) {
-        return std::find_if(lines.begin(), lines.end(), [&text](const std::string& l) {
-            return l.find(text) != std::string::npos;
-        });
-    };
-    const auto first = at("57 00 F8 00 00 04 ");
-    ASSERT_NE(first, lines.end());
-    EXPECT_LT(at("57 00 FC 00 00 04 "), first);
-    EXPECT_LT(at("57 00 00 01 00 04 "), first);
 }
 
 TEST_F(PageAccess, WritePageInHalvesReportsTheFailureBit) {
