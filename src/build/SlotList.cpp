@@ -90,7 +90,8 @@ std::string EmptySlotDescription() {
 std::vector<std::string> SlotRowCells(const TProgramEntry& entry, std::int32_t index) {
     std::string description = entry.Description();
     if (IsEmptySlot(entry)) {
-        description += " " + ThreeDigits(index + 1);
+        description.push_back(' ');
+        description.append(ThreeDigits(index + 1));
     }
     return {description, TrimPadding(entry.Filename()), TrimPadding(entry.Device())};
 }

@@ -360,12 +360,14 @@ void ProgrammerFirmware::WritePage() {
         flash[base + (offset + i - 6) % kind.pageSize] = command_[i];
     }
     const std::uint32_t page = PageIndex(address);
-    if (faults_.storeWrongPage == page && command_.size() > 6 && !flash.empty()) {
+    const bool failed = writes_++ >= faults_.writeFailsAfter || faults_.failWritePage == page;
+    // A failed write leaves the page unlike what was sent, as the compare bit then says; a
+    // wrongly stored page is unlike it too, with no bit to tell.
+    if ((failed || faults_.storeWrongPage == page) && command_.size() > 6 && !flash.empty()) {
         std::uint8_t& first = flash[base + offset % kind.pageSize];
         first = static_cast<std::uint8_t>(~first);
     }
     dirty_ = true;
-    const bool failed = writes_++ >= faults_.writeFailsAfter || faults_.failWritePage == page;
     Reply({static_cast<std::uint8_t>(StatusRegister() | (failed ? kCompareFailed : 0)), kAck});
 }
 

@@ -73,7 +73,8 @@ const std::array kKinds{
     Count<std::uint32_t, &SimFaults::eraseAckMissingAfter, kNever>(
         "missing-erase-ack-after", "N", "block erases after the first N are not acknowledged"),
     At<&SimFaults::failWritePage>("fail-write-page", "N",
-                                  "the write of DataFlash page N fails, as the programmer reports"),
+                                  "the write of DataFlash page N fails: the page differs from what "
+                                  "was sent and the reply says so"),
     Count<std::uint32_t, &SimFaults::writeFailsAfter, kNever>("fail-writes-after", "N",
                                                               "page writes after the first N fail"),
     At<&SimFaults::storeWrongPage>(

@@ -265,7 +265,7 @@ TEST(SimFirmwareFaults, PageFaultsHitOnlyTheirPage) {
         bool storesWrong;
     };
     const Case cases[] = {
-        {"fail-write-page", [](SimFaults& f) { f.failWritePage = 2; }, true, false},
+        {"fail-write-page", [](SimFaults& f) { f.failWritePage = 2; }, true, true},
         {"store-wrong-page", [](SimFaults& f) { f.storeWrongPage = 2; }, false, true},
     };
     for (const Case& c : cases) {
