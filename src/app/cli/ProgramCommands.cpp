@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -89,6 +90,32 @@ void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
         << entry.StartPage() + entry.PageCount() - 1 << ")\n";
 }
 
+// Reads the programmer as the window does (the settings file then in the controls) and runs
+// `work` on the window core; the exit status, with any failure on stderr.
+int OnProgrammer(CliContext& ctx, const std::string& command, bool yes,
+                 const std::optional<std::string>& devices,
+                 const std::function<int(TMainForm&)>& work) {
+    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    if (!selection) {
+        return kExitFailure;
+    }
+    try {
+        std::optional<std::filesystem::path> deviceFile;
+        if (devices) {
+            deviceFile = *devices;
+        }
+        CliSession session(ctx, selection.get(), yes, deviceFile);
+        if (!session.Read()) {
+            return kExitFailure;
+        }
+        session.Show();
+        return work(session.Form());
+    } catch (const std::exception& e) {
+        ctx.err << command << ": " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
 enum class Upload { New, Replace };
 
 int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
@@ -113,17 +140,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
-    if (!selection) {
-        return kExitFailure;
-    }
-    try {
-        CliSession session(ctx, selection.get(), yes, devices);
-        if (!session.Read()) {
-            return kExitFailure;
-        }
-        session.Show();
-        TMainForm& form = session.Form();
+    return OnProgrammer(ctx, command, yes, devices, [&](TMainForm& form) {
         if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
             return kExitFailure;
         }
@@ -139,10 +156,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
         const TProgramEntryList& entries = form.State.Entries;
         PrintEntry(ctx.out, entries.Get(replace ? slot - 1 : entries.EntryCount() - 1));
         return kExitOk;
-    } catch (const std::exception& e) {
-        ctx.err << command << ": " << e.what() << "\n";
-        return kExitFailure;
-    }
+    });
 }
 
 }  // namespace
@@ -166,17 +180,7 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
-    if (!selection) {
-        return kExitFailure;
-    }
-    try {
-        CliSession session(ctx, selection.get(), yes);
-        if (!session.Read()) {
-            return kExitFailure;
-        }
-        session.Show();
-        TMainForm& form = session.Form();
+    return OnProgrammer(ctx, "velto delete", yes, std::nullopt, [&](TMainForm& form) {
         if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
             return kExitFailure;
         }
@@ -186,10 +190,7 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
         }
         PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
         return kExitOk;
-    } catch (const std::exception& e) {
-        ctx.err << "velto delete: " << e.what() << "\n";
-        return kExitFailure;
-    }
+    });
 }
 
 int RunFindCommand(CliContext& ctx, const Args& args) {
@@ -240,17 +241,7 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
-    if (!selection) {
-        return kExitFailure;
-    }
-    try {
-        CliSession session(ctx, selection.get(), false, devices);
-        if (!session.Read()) {
-            return kExitFailure;
-        }
-        session.Show();
-        TMainForm& form = session.Form();
+    return OnProgrammer(ctx, "velto details", false, devices, [&](TMainForm& form) {
         if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
             return kExitFailure;
         }
@@ -276,10 +267,7 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
             ctx.out << "Profile saved: " << path.string() << "\n";
         }
         return kExitOk;
-    } catch (const std::exception& e) {
-        ctx.err << "velto details: " << e.what() << "\n";
-        return kExitFailure;
-    }
+    });
 }
 
 int RunProfileCommand(CliContext& ctx, const Args& args) {
