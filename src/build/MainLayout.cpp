@@ -219,7 +219,9 @@ void MainLayout::Button4Click() {
 }
 
 void MainLayout::Edit1Change() {
-    data_.HexFileName = (state_.HexFolder / w_.Edit1.Text()).string();
+    // An empty box names no file; the folder alone would be saved and later opened as one.
+    data_.HexFileName =
+        w_.Edit1.Text().empty() ? std::string() : (state_.HexFolder / w_.Edit1.Text()).string();
 }
 
 void MainLayout::Edit1Enter() {

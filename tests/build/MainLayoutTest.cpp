@@ -438,5 +438,17 @@ TEST(MainLayout, TypedFileNameJoinsTheHexFolder) {
     EXPECT_EQ(f.data.HexFileName, "/elsewhere/motor.hex");
 }
 
+// Entering or emptying the file box without a name leaves no file chosen, not the folder
+// (which the settings file would keep and a later upload try to open).
+TEST(MainLayout, AnEmptyFileBoxNamesNoFile) {
+    LayoutFixture f;
+    f.state.HexFolder = "/work/hex/";
+    f.window.Edit1.OnEnter();
+    EXPECT_EQ(f.data.HexFileName, "");
+    f.window.Edit1.SetText("motor.hex");
+    f.window.Edit1.SetText("");
+    EXPECT_EQ(f.data.HexFileName, "");
+}
+
 }  // namespace
 }  // namespace velto
