@@ -37,6 +37,12 @@ int ReadProgramList(TReadProg& link, TProgramEntryList& list) {
         if (geometry.ProgrammerType == 2 && accepted == kType2HeaderLimit) {
             break;
         }
+        // A slot that ends at the last page names a page past the DataFlash, whose address
+        // would wrap round to page 0: the chain ends there.
+        if (geometry.ProgrammerType >= 2 && geometry.PageSize > 0 &&
+            page >= geometry.DataFlashSize / geometry.PageSize) {
+            break;
+        }
     } while (parsed == kHeaderAccepted);
 
     list.SetSelectedIndex(0);

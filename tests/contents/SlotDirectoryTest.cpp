@@ -64,6 +64,24 @@ TEST(ReadProgramList, FollowsTheChainWithinTheLimitsOfTheType) {
     }
 }
 
+// A chain whose last slot ends at the DataFlash's last page names a page beyond it; the
+// DataFlash would wrap that address round to page 0 and list the first slots again.
+TEST(ReadProgramList, AChainEndingAtTheLastPageEndsTheList) {
+    ContentsFixture f(3);
+    const std::uint32_t pages = sim::DataFlashOf(3).size / sim::DataFlashOf(3).pageSize;
+    const TSlotHeaderBytes first = MakeHeader(34, 34, "001 First", "a.hex", "PIC18F452");
+    const TSlotHeaderBytes last =
+        MakeHeader(static_cast<std::uint16_t>(pages), static_cast<std::uint16_t>(pages - 34),
+                   "002 Last", "b.hex", "PIC18F452");
+    PutBytes(f.bridge.State(), 0, 0, first.data(), first.size());
+    PutBytes(f.bridge.State(), 34, 0, last.data(), last.size());
+    f.Identify();
+    f.clock.ClearWaits();
+    ReadProgramList(f.link, f.state.Entries);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+    EXPECT_EQ(f.PageReads(), 2U);
+}
+
 TEST(ReadProgramList, AnInvalidHeaderHidesTheSlotsBehindIt) {
     ContentsFixture f(3);
     PutSlots(f.bridge.State(), 4);
