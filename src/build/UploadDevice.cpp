@@ -1,7 +1,6 @@
 #include "build/UploadDevice.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "build/ConvertHexText.h"
@@ -12,13 +11,6 @@
 namespace velto {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::string Fault(const std::string& device, const std::string& what) {
     return std::string(kDeviceFileName) + ", device " + device + ": " + what;
@@ -99,7 +91,7 @@ std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& prog
         return "Error opening Device File - " + std::string(e.what());
     }
     if (std::none_of(sections.begin(), sections.end(),
-                     [&](const std::string& s) { return SameName(s, deviceName); })) {
+                     [&](const std::string& s) { return SameIgnoringCase(s, deviceName); })) {
         return Fault(deviceName, "no such device in " + path.string());
     }
     const DeviceValues values = database.Read(deviceName);

@@ -5,6 +5,9 @@
 
 namespace velto {
 
+// Names equal but for letter case, as the program's file names are compared.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
 // Resolves a file name written in the program's Windows form ("FirmWare\zrmpicusb.upd") inside
 // `folder`: '\' separates folders and letter case is ignored for every component. When no
 // existing entry matches a component, the name is kept as written from there on.

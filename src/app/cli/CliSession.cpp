@@ -1,11 +1,11 @@
 #include "app/cli/CliSession.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
 #include "link/Clock.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -74,10 +74,7 @@ std::filesystem::path MakeDeviceFolder(const std::filesystem::path& programFolde
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(programFolder, ignored)) {
         const std::string name = entry.path().filename().string();
-        std::string upper = name;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper != "DEVICES.INI") {
+        if (!SameIgnoringCase(name, "DEVICES.INI")) {
             fs::create_symlink(entry.path(), folder / name, ignored);
         }
     }
