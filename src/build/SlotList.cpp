@@ -378,10 +378,13 @@ bool SlotList::DeleteProgramButtonClick() {
     const THexList image = EmptySlotImage(slot, link.Geometry.SlotBlockSize);
     link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
     const SlotWriterPorts ports{link, p_.Prompts, p_.ProgressWindows, state.VerifyWrites};
-    if (!WriteSlot(ports, image, *emptyEntry, p_.Data.FlashSize, p_.Data.EepromSize,
-                   UploadMode::Delete, state.BatchNew)) {
+    const SlotWriteOutcome written =
+        WriteSlot(ports, image, *emptyEntry, entries, p_.Data.FlashSize, p_.Data.EepromSize,
+                  UploadMode::Delete, state.BatchNew);
+    if (written == SlotWriteOutcome::Failed) {
         return false;
     }
+    // A delete that fell back has still emptied the slot.
     entries.Delete(index);
     entries.Insert(index, std::move(emptyEntry));
     if (link.Geometry.ProgrammerType >= 2) {
@@ -389,7 +392,7 @@ bool SlotList::DeleteProgramButtonClick() {
     } else {
         ShowSingleSlot(entries);
     }
-    return true;
+    return written == SlotWriteOutcome::Written;
 }
 
 void SlotList::FindButtonClick() {

@@ -1,5 +1,6 @@
 #include "build/SlotWriter.h"
 
+#include "build/SlotList.h"
 #include "contents/ContentsCommands.h"
 #include "contents/ProgMain.h"
 #include "link/ReadProgrammer.h"
@@ -22,8 +23,43 @@ const char* SuccessText(UploadMode mode) {
 
 }  // namespace
 
-bool WriteSlot(const SlotWriterPorts& ports, const THexList& slotImage, const TProgramEntry& entry,
-               std::int32_t flashSize, std::int32_t eepromSize, UploadMode mode, bool batch) {
+WritePlan PlanSlotWrite(const SlotWrite& slot, const TProgramEntryList& entries,
+                        const ProgrammerGeometry& geometry, bool verify) {
+    WritePlan plan{slot};
+    plan.Verify = verify;
+    std::optional<std::size_t> target;
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        const TProgramEntry& entry = entries.Get(i);
+        plan.Before.push_back({entry.StartPage(), entry.Header()});
+        if (entry.StartPage() == slot.StartPage) {
+            target = static_cast<std::size_t>(i);
+        }
+    }
+    plan.Target = target;
+    const std::int32_t number =
+        geometry.ProgrammerType < 2
+            ? 1
+            : (target ? static_cast<std::int32_t>(*target) : entries.EntryCount()) + 1;
+    plan.Subject = "Slot " + SlotNumberText(number);
+    if (target) {
+        const THexList empty =
+            EmptySlotImage(entries.Get(static_cast<std::int32_t>(*target)), geometry.PageSize);
+        const SlotWrite emptySlot{empty, slot.StartPage, 1, 0, 0};
+        plan.Guard = PageContent{slot.StartPage, SlotPageBytes(emptySlot, 0, geometry.PageSize)};
+        plan.Fallback = {*plan.Guard};
+        plan.FallbackText = plan.Subject + " was not written completely and has been marked Empty";
+    } else {
+        plan.Fallback = {PageContent{slot.StartPage, BlankPage(geometry.PageSize)}};
+        plan.FallbackText =
+            plan.Subject + " was not written completely and has been taken out of the list";
+    }
+    return plan;
+}
+
+SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const THexList& slotImage,
+                           const TProgramEntry& entry, const TProgramEntryList& entries,
+                           std::int32_t flashSize, std::int32_t eepromSize, UploadMode mode,
+                           bool batch) {
     bool written = false;
     {
         auto view = ports.ProgressWindows.OpenProgressView();
@@ -33,26 +69,38 @@ bool WriteSlot(const SlotWriterPorts& ports, const THexList& slotImage, const TP
         const SlotWrite slot{slotImage, entry.StartPage(), entry.PageCount(), flashSize,
                              eepromSize};
         try {
-            written = form.WriteImageWithProgress(slot);
-            if (written && ports.VerifyWrites) {
-                RequireSameImage(form, slot);
-            }
+            written = form.WriteImageWithProgress(
+                PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites));
         } catch (const ReadProgrammer::EISPException& e) {
+            const auto* failed = dynamic_cast<const WriteFailed*>(&e);
+            const bool fellBack =
+                failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack;
             view->Close();
             view.reset();
             ports.Prompts.ShowError(e.what());
-            return false;
+            return fellBack ? SlotWriteOutcome::FellBack : SlotWriteOutcome::Failed;
         }
         view->Close();
     }
     if (!written) {
         ports.Prompts.ShowError("Programming Error");
-        return false;
+        return SlotWriteOutcome::Failed;
     }
     if (!batch) {
         ports.Prompts.Inform(SuccessText(mode));
     }
-    return true;
+    return SlotWriteOutcome::Written;
+}
+
+void ListFallenBackSlot(TProgramEntryList& entries, std::int32_t startPage) {
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        if (entries.Get(i).StartPage() == startPage) {
+            auto empty = std::make_unique<TProgramEntry>(EmptySlotEntry(entries.Get(i)));
+            entries.Delete(i);
+            entries.Insert(i, std::move(empty));
+            return;
+        }
+    }
 }
 
 }  // namespace velto

@@ -226,8 +226,14 @@ CommandOutcome SlotUpload::Upload() {
 
     geometry.SavedProgrammerType = geometry.ProgrammerType;
     const SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows, state.VerifyWrites};
-    if (!WriteSlot(writer, slotImage_, *built.Entry, data.FlashSize, data.EepromSize, mode,
-                   state.BatchNew)) {
+    const SlotWriteOutcome written =
+        WriteSlot(writer, slotImage_, *built.Entry, state.Entries, data.FlashSize, data.EepromSize,
+                  mode, state.BatchNew);
+    if (written != SlotWriteOutcome::Written) {
+        if (written == SlotWriteOutcome::FellBack) {
+            ListFallenBackSlot(state.Entries, built.Entry->StartPage());
+            RefillSlotGrid(p_.Contents, geometry.ProgrammerType, state.Entries);
+        }
         return CommandOutcome::Failed;
     }
 

@@ -6,6 +6,7 @@
 
 #include "contents/ProgMain.h"
 #include "contents/SlotDirectory.h"
+#include "contents/UnfinishedWriteRepair.h"
 #include "contents/UnitFile.h"
 #include "image/FileLoader.h"
 
@@ -48,12 +49,6 @@ std::filesystem::path FolderOf(const std::string& fileName) {
 }
 
 }  // namespace
-
-void RequireSameImage(TForm1& form, const SlotWrite& slot) {
-    if (const auto page = form.VerifyImageWithProgress(slot)) {
-        throw EISPException("Verify failed at page " + std::to_string(*page));
-    }
-}
 
 ReadOutcome ContentsCommands::ReadProgButtonClick() {
     MainState& state = p_.State;
@@ -146,6 +141,12 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
                 p_.Prompts.ShowError("Still No Communication - Closing. Check battery");
                 answer = MsgResult::Abort;
                 break;
+            }
+            try {
+                RepairUnfinishedWrite(link, state.Entries, p_.Prompts);
+            } catch (const std::exception& e) {
+                // The list as read stands; the journal stays for the next Read.
+                p_.Prompts.ShowError(e.what());
             }
             answer = MsgResult::Ok;  // ends the loop
             window.SetBusyCursor(false);
@@ -252,10 +253,8 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
         progress.View().SetCaption("Loading Programmer");
         progress.View().SetMessage("Checking Programmer");
         try {
-            ok = progress.Form().WriteImageWithProgress(slot);
-            if (ok && state.VerifyWrites) {
-                RequireSameImage(progress.Form(), slot);
-            }
+            ok = progress.Form().WriteImageWithProgress(
+                PlanUnitLoad(slot, geometry, state.Entries, state.VerifyWrites));
             if (!state.UnattendedLoad) {
                 // Show what was written; the link stays open for the next identification.
                 link.IdentifyProgrammer();
@@ -263,6 +262,11 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
             }
         } catch (const EISPException& e) {
             progress.Release();
+            const auto* failed = dynamic_cast<const WriteFailed*>(&e);
+            if (failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack &&
+                !state.UnattendedLoad) {
+                ListWhatIsLeft();
+            }
             p_.Window.SetBusyCursor(false);
             p_.Prompts.ShowError(e.what());
             return CommandOutcome::Failed;
@@ -279,6 +283,19 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
         p_.Prompts.Inform("Programmer Loaded successfully\r" + fileName);
     }
     return CommandOutcome::Done;
+}
+
+void ContentsCommands::ListWhatIsLeft() {
+    TReadProg& link = p_.Link;
+    try {
+        link.IdentifyProgrammer();
+        ReadProgramList(link, p_.State.Entries);
+    } catch (const std::exception&) {
+        // The list cannot be read now; the user has been told what the programmer holds.
+        p_.State.Entries.Clear();
+    }
+    link.DisconnectUsb();
+    RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, p_.State.Entries);
 }
 
 CommandOutcome ContentsCommands::CopyButtonClick() {

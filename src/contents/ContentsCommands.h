@@ -32,10 +32,6 @@ struct ReadOutcome {
     CommandOutcome Load = CommandOutcome::Failed;
 };
 
-// Reads back what a write of `slot` sent; raises ReadProgrammer::EISPException
-// "Verify failed at page N" naming the first page that differs.
-void RequireSameImage(TForm1& form, const SlotWrite& slot);
-
 // What the commands work with: the link, the main window's state, and the ports to the user.
 struct ContentsPorts {
     TReadProg& Link;
@@ -64,6 +60,9 @@ class ContentsCommands {
     CommandOutcome VerifyUnit(const std::string& fileName);
 
   private:
+    // After a whole-unit load fell back: the list shows the slots the programmer kept.
+    void ListWhatIsLeft();
+
     ContentsPorts p_;
 };
 

@@ -32,9 +32,9 @@ struct MainState {
     bool DemoMode = false;
     bool UnattendedLoad = false;
     bool BatchNew = false;
-    // Read every written page back and compare it (not offered by the programmer itself: its
-    // page-write reply is not examined on most types).
-    bool VerifyWrites = false;
+    // Read every written page back and compare it: only the 8-way programmer reports a failed
+    // page write itself, so without the read-back a wrongly stored page goes unnoticed.
+    bool VerifyWrites = true;
     // Settings-file flags without a control.
     bool KonOld = false;
     bool ResetPulse = false;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "contents/WritePlan.h"
 #include "link/ReadProgrammer.h"
 #include "ui/ProgressView.h"
 
@@ -18,9 +19,10 @@ class TForm1 {
 
     TForm1(TReadProg& link, ProgressView& view);
 
-    // Writes one slot image where `slot` says. Raises ReadProgrammer::EISPException with the
-    // user's text; the link is closed at the end either way.
-    bool WriteImageWithProgress(const SlotWrite& slot);
+    // Writes an image as `plan` says, its read-back included. Raises
+    // ReadProgrammer::EISPException with the user's text (and what the repair of a failed write
+    // left); the link is closed at the end either way.
+    bool WriteImageWithProgress(const WritePlan& plan);
     // Reads back the pages a write of `slot` sent and compares them with its image. The first
     // page that differs, or none. Raises ReadProgrammer::EISPException when identification or
     // a page read fails; the link is closed at the end either way.

@@ -100,9 +100,10 @@ void TForm1::UpdateStat(std::int32_t position, std::int32_t max) {
     view_.SetProgress(position, max);
 }
 
-bool TForm1::WriteImageWithProgress(const SlotWrite& slot) {
+bool TForm1::WriteImageWithProgress(const WritePlan& plan) {
     ProgressHooks hooks(link_, *this);
     OperationEnd end(link_, view_);
+    ReadImageScope scope(link_);
     view_.SetMessage("Checking Programmer");
     view_.SetCaption("Loading Programmer");
     view_.Show();
@@ -111,12 +112,12 @@ bool TForm1::WriteImageWithProgress(const SlotWrite& slot) {
         RequireSameProgrammer(link_);
         view_.SetMessage("Loading Programmer");
         RequireSameType(link_);
-        const bool result = link_.WriteUnitImage(slot);
+        const bool result = RunWritePlan(link_, plan);
         view_.SetMessage(" Updating Program List");
         return result;
     } catch (const EISPException& e) {
         view_.SetMessage(e.what());
-        throw EISPException(e.what());
+        throw;  // a failed write says what the programmer holds now
     } catch (const EFirmwareUpdate& e) {
         view_.SetMessage(e.what());
         throw EISPException(
@@ -139,6 +140,9 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
     view_.SetMessage("Reading Programmer....");
     UpdateStat(0, last);
     for (std::int32_t page = 0; page < last; ++page) {
+        if (link_.StopRequested && link_.StopRequested()) {
+            throw EISPException("Stopped before the copy had finished: no file was written");
+        }
         bool ok = false;
         if (geometry.ProgrammerType == 2) {
             // A whole 512-byte page comes in two halves; a copy is only good when both came.

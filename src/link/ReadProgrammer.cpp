@@ -579,15 +579,19 @@ bool TReadProg::EraseUnit() {
     return true;
 }
 
+void TReadProg::CheckProgrammerBeforeWrite() {
+    SendByte('V');
+    ReceiveByte();
+    const std::uint8_t version = ReceiveByte();
+    const std::uint8_t third = ReceiveByte();
+    if (version != Geometry.ExpectedFirmwareVersion && third != kAck) {
+        throw EISPException("Programmer not detected");
+    }
+}
+
 bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
     try {
-        SendByte('V');
-        ReceiveByte();
-        const std::uint8_t version = ReceiveByte();
-        const std::uint8_t third = ReceiveByte();
-        if (version != Geometry.ExpectedFirmwareVersion && third != kAck) {
-            throw EISPException("Programmer not detected");
-        }
+        CheckProgrammerBeforeWrite();
         const std::int32_t start = Slot.StartPage;
         const std::int32_t count = std::max(Slot.PageCount, 1);
         ReportProgress(0, count);

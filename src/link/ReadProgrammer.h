@@ -154,6 +154,9 @@ class TReadProg {
     bool EraseUnit();
     // Raises ReadProgrammer::EISPException; the link is closed before any exception leaves.
     bool WriteUnitImage(const SlotWrite& Slot);
+    // The 'V' exchange every write starts with: EISPException "Programmer not detected" when
+    // the programmer answers neither the expected version nor an acknowledgement.
+    void CheckProgrammerBeforeWrite();
     // True when a write of `Slot` leaves page `Page` (at `ImageOffset` of the image) as it was:
     // a blank page past the program's end is not sent.
     bool PageMayBeSkipped(const SlotWrite& Slot, std::int32_t Page, std::int32_t ImageOffset) const;
@@ -203,6 +206,9 @@ class TReadProg {
     std::function<void(const std::string&)> ProgressMessageHandler;
     // Lets the front end process pending window messages after each page write; may be empty.
     std::function<void()> ProcessMessages;
+    // Asked between pages of a DataFlash write or copy: true ends the operation early (the page
+    // in flight is finished and a write is repaired first). May be empty.
+    std::function<bool()> StopRequested;
 
   protected:
     Clock& LinkClock() { return clock_; }

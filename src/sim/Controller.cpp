@@ -321,12 +321,17 @@ void ProgrammerFirmware::Execute() {
                 break;  // no confirmation, no erase
             }
             const std::uint32_t first = PageIndex(Address()) & ~7u;
+            std::uint32_t erased = 0;
             for (std::uint32_t page = first; page < first + 8 && page < Pages(); ++page) {
                 const auto begin =
                     flash.begin() + static_cast<std::ptrdiff_t>(page) * kind.pageSize;
                 std::fill(begin, begin + kind.pageSize, std::uint8_t{0xFF});
+                ++erased;
             }
             dirty_ = true;
+            if (OnDataFlashChanged && erased > 0) {
+                OnDataFlashChanged(first * kind.pageSize, erased * kind.pageSize);
+            }
             if (erases_++ < faults_.eraseAckMissingAfter) {
                 Reply({kAck});
             }
@@ -368,6 +373,9 @@ void ProgrammerFirmware::WritePage() {
         first = static_cast<std::uint8_t>(~first);
     }
     dirty_ = true;
+    if (OnDataFlashChanged && !flash.empty()) {
+        OnDataFlashChanged(base, kind.pageSize);
+    }
     Reply({static_cast<std::uint8_t>(StatusRegister() | (failed ? kCompareFailed : 0)), kAck});
 }
 

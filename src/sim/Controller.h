@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -59,6 +60,9 @@ class ProgrammerFirmware {
     void PowerCycle();
     std::uint8_t Clock(std::uint8_t in);
     std::uint16_t Tag() const { return tag_; }
+
+    // Told of every DataFlash byte range a command has just changed (offset, count).
+    std::function<void(std::uint32_t, std::uint32_t)> OnDataFlashChanged;
 
   private:
     void Receive(std::uint8_t in);

@@ -430,6 +430,22 @@ void SimBridge::SetSaver(std::function<void(const SimState&)> saver) {
     engine_->saver = std::move(saver);
 }
 
+void SimBridge::SetDataFlashWriter(
+    std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)> writer) {
+    if (!writer) {
+        engine_->firmware.OnDataFlashChanged = nullptr;
+        return;
+    }
+    engine_->firmware.OnDataFlashChanged = [this, writer = std::move(writer)](std::uint32_t offset,
+                                                                              std::uint32_t count) {
+        const std::vector<std::uint8_t>& flash = state_.dataFlash;
+        if (offset < flash.size()) {
+            writer(offset, flash.data() + offset,
+                   std::min<std::size_t>(count, flash.size() - offset));
+        }
+    };
+}
+
 bool SimBridge::IsOpen() const {
     return engine_->open;
 }

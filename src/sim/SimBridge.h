@@ -178,6 +178,10 @@ class SimBridge : public Bridge {
     // Called with the state after each Close() that follows a change of the stored state
     // (DataFlash, controller flash or fuses, firmware, page mode), and on destruction.
     void SetSaver(std::function<void(const SimState&)> saver);
+    // Called with every DataFlash range a programmer command changes (offset, bytes), as the
+    // hardware keeps a page from the moment it is written.
+    void SetDataFlashWriter(
+        std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)> writer);
 
     // What the bridge and the lines look like now, for tests.
     bool IsOpen() const;

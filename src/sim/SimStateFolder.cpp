@@ -161,6 +161,18 @@ void SaveSimState(const std::filesystem::path& dir, const SimState& state) {
 std::unique_ptr<SimBridge> OpenPersistentSim(const std::filesystem::path& dir) {
     auto bridge = std::make_unique<SimBridge>(LoadSimState(dir), LoadSimFaults(dir));
     bridge->SetSaver([dir](const SimState& state) { SaveSimState(dir, state); });
+    // A page is kept from the moment it is written, so a run that is killed part way leaves
+    // the DataFlash as the hardware would be; the atomic save at the end stays the rule.
+    bridge->SetDataFlashWriter([file = dir / kDataFlashName](std::uint32_t offset,
+                                                             const std::uint8_t* bytes,
+                                                             std::size_t count) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        if (out) {
+            out.seekp(static_cast<std::streamoff>(offset));
+            out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+            out.flush();
+        }
+    });
     return bridge;
 }
 

@@ -147,7 +147,11 @@ TEST_F(FailingSlotDeleteTest, AFailedWriteLeavesTheListAsItWas) {
     window.StringGrid1.UserClick(0, 2);
     const std::vector<std::string> row = window.StringGrid1.RowCells(2);
     ExpectDeleteQuestion(2, MsgResult::Yes);
-    f.prompter.Expect(MsgKind::Error, "", "Dataflash verify fail", MsgButtons::Ok, MsgResult::Ok);
+    // Every write fails, the repair's too: the list stays as read until the next Read.
+    f.prompter.Expect(MsgKind::Error, "",
+                      "Dataflash verify fail\rSlot 002 was not written completely and could "
+                      "not be repaired yet: the next Read of the programmer repairs it",
+                      MsgButtons::Ok, MsgResult::Ok);
     EXPECT_FALSE(slots.DeleteProgramButtonClick());
     EXPECT_TRUE(f.prompter.AllShown());
     ASSERT_EQ(f.state.Entries.EntryCount(), 4);

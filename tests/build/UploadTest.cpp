@@ -181,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Upload, FailingWriteLeavesTheEntryListUnchanged) {
     UploadFixture f(3, 1);
     f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 3000;
-    f.prompter.Expect(MsgKind::Error, "", "Programmer not responding - USB read timed out",
+    // With the cable pulled the new slot cannot be taken out of the chain now: the next Read
+    // does it.
+    f.prompter.Expect(MsgKind::Error, "",
+                      "Programmer not responding - USB read timed out\rSlot 002 was not written "
+                      "completely and could not be repaired yet: the next Read of the "
+                      "programmer repairs it",
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.upload.NewButtonClick(), CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());

@@ -299,11 +299,13 @@ TEST(LoadButtonClick, ReplacesEveryProgramAndRereadsTheList) {
     EXPECT_EQ(f.state.Entries.EntryCount(), 3);
     EXPECT_EQ(f.window.calls, V{"ShowSlotList:3"});
     EXPECT_EQ(f.progress.record.progress.back(), std::make_pair(3584, 3585));
-    // The window names each step; the page writes name theirs too ("Loading Programmer").
+    // The window names each step; the page writes name theirs too ("Loading Programmer"), and
+    // so do the read-back and the directory page written last.
     const V steps{"caption:Update Programmer",      "caption:Loading Programmer",
                   "message:Checking Programmer",    "message:Checking Programmer",
                   "caption:Loading Programmer",     "show",
                   "message:Loading Programmer",     "message:Loading Programmer",
+                  "message:Verifying Programmer",   "message:Updating Programmer Directory",
                   "message: Updating Program List", "close"};
     EXPECT_EQ(f.progress.record.events, steps);
     EXPECT_EQ(f.progress.record.closed, 1);
@@ -441,8 +443,13 @@ TEST(LoadButtonClick, AFailureWhileWritingShowsItsText) {
         std::string message;
     };
     const Case cases[] = {
-        {"page write failed", false, "Dataflash verify fail"},
-        {"unplugged", true, "Programmer not responding - USB read timed out"},
+        // Every later write fails too, the repair's included: the next Read repairs it.
+        {"page write failed", false,
+         "Dataflash verify fail\rThe programmer was not written completely and could not be "
+         "repaired yet: the next Read of the programmer repairs it"},
+        {"unplugged", true,
+         "Programmer not responding - USB read timed out\rThe programmer was not written "
+         "completely and could not be repaired yet: the next Read of the programmer repairs it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

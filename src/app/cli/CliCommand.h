@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -22,7 +23,13 @@ struct CliContext {
     std::ostream& err;
     bool interactive = false;    // standard input is a terminal
     bool errIsTerminal = false;  // standard error is a terminal (a progress bar is drawn there)
+    // True once the user asked the tool to stop (Ctrl-C): a DataFlash write or copy then ends
+    // after the page in flight, repairing what it started. May be empty.
+    std::function<bool()> stopRequested = {};
 };
+
+// The exit status of a command that was stopped by the user, as shells report a SIGINT.
+inline constexpr int kExitInterrupted = 130;
 
 using Args = std::vector<std::string>;
 

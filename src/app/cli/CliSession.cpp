@@ -93,6 +93,7 @@ CliSession::CliSession(CliContext& ctx, LinkSelection* link, bool assumeYes,
       typeDialog_(ctx.in, ctx.err, ctx.interactive),
       updater_(BridgeOf(link, offlineBridge_), ClockOf(link, offlineClock_), prompter_),
       folders_(FoldersForExecutable(ctx.executable)) {
+    link_.StopRequested = ctx.stopRequested;
     if (devicesFile) {
         deviceFolder_ = MakeDeviceFolder(folders_().ProgramFolder, *devicesFile);
         folders_ = [rule = folders_, folder = deviceFolder_] {

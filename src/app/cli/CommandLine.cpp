@@ -33,4 +33,8 @@ CLI::Option* AddYesFlag(CLI::App& app, bool& yes) {
     return app.add_flag("-y,--yes", yes, "answer Yes to every question");
 }
 
+void AddVerifyFlags(CLI::App& app, bool& verify) {
+    app.add_flag("--verify,!--no-verify", verify, "read the written pages back");
+}
+
 }  // namespace velto::cli

@@ -35,4 +35,12 @@ class CommandLine {
 // "--yes": answer Yes to every question.
 CLI::Option* AddYesFlag(CLI::App& app, bool& yes);
 
+// --no-verify (and --verify, the default, kept for scripts that name it) for the commands that
+// write DataFlash pages.
+void AddVerifyFlags(CLI::App& app, bool& verify);
+inline constexpr const char* kNoVerifyHelp =
+    "  --no-verify                 do not read the written pages back (they are read back and\n"
+    "                              compared by default: \"Verify failed at page N\" and exit\n"
+    "                              status 1 on a difference)\n";
+
 }  // namespace velto::cli

@@ -20,9 +20,6 @@ namespace {
 constexpr const char* kQuestionsHelp =
     "Questions are asked on the terminal; --yes answers Yes to every one. Without a terminal\n"
     "and without --yes every question counts as No, and a No writes nothing.\n";
-constexpr const char* kVerifyHelp =
-    "  --verify                    read every written page back and compare it; \"Verify\n"
-    "                              failed at page N\" and exit status 1 on a difference\n";
 constexpr const char* kExitHelp =
     "\nExit status: 0 success; 1 failure or a question answered No; 2 bad usage or an\n"
     "unknown device or family.\n";
@@ -32,7 +29,7 @@ void PrintNewHelp(std::ostream& out) {
            "Build a slot from HEXFILE for the device and put it behind the programmer's last\n"
            "slot, as the window's New button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kNoVerifyHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
@@ -41,15 +38,15 @@ void PrintReplaceHelp(std::ostream& out) {
            "Build a slot from HEXFILE and write it over slot SLOT (1-based, as listed), in its\n"
            "pages, as the window's Replace button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kNoVerifyHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
 void PrintDeleteHelp(std::ostream& out) {
-    out << "Usage: velto delete SLOT [--yes] [--verify]\n\n"
+    out << "Usage: velto delete SLOT [--yes] [--no-verify]\n\n"
            "Empty slot SLOT (1-based, as listed): it keeps its pages and number, so the slots\n"
            "after it keep theirs.\n\n"
-        << kVerifyHelp << "  --yes                       answer Yes to the question\n"
+        << kNoVerifyHelp << "  --yes                       answer Yes to the question\n"
         << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << "\nExit status: 0 success; 1 failure or No; 2 bad usage.\n";
 }
@@ -125,7 +122,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     SlotOptionFlags flags;
     int slot = 0;
     bool yes = false;
-    bool verify = false;
+    bool verify = true;
     std::optional<std::string> devices;
     CommandLine line(command, replace ? PrintReplaceHelp : PrintNewHelp);
     CLI::App& app = line.App();
@@ -134,7 +131,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     }
     app.add_option("HEXFILE", source.hexFile, "HEX file")->required()->check(CLI::ExistingFile);
     app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
-    app.add_flag("--verify", verify, "read back");
+    AddVerifyFlags(app, verify);
     AddYesFlag(app, yes);
     AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
@@ -172,10 +169,10 @@ int RunReplaceCommand(CliContext& ctx, const Args& args) {
 int RunDeleteCommand(CliContext& ctx, const Args& args) {
     int slot = 0;
     bool yes = false;
-    bool verify = false;
+    bool verify = true;
     CommandLine line("velto delete", PrintDeleteHelp);
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
-    line.App().add_flag("--verify", verify, "read back");
+    AddVerifyFlags(line.App(), verify);
     AddYesFlag(line.App(), yes);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;

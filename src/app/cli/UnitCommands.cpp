@@ -55,14 +55,12 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
     const bool verifies = info.command == UnitCommand::LoadUnit;
     const bool lists = info.command == UnitCommand::List;
     out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "")
-        << (verifies ? " [--verify]" : "") << (lists ? " [--tsv]" : "") << " [--yes]\n\n"
+        << (verifies ? " [--no-verify]" : "") << (lists ? " [--tsv]" : "") << " [--yes]\n\n"
         << info.summary
         << "\nQuestions are asked on the terminal. Options:\n"
            "  --yes       answer Yes (and OK) to every question, for scripts; a programmer\n"
            "              that does not answer is retried twice, then the command fails\n"
-        << (verifies ? "  --verify    read every written page back and compare it; \"Verify\n"
-                       "              failed at page N\" and exit status 1 on a difference\n"
-                     : "")
+        << (verifies ? kNoVerifyHelp : "")
         << (lists ? "  --tsv       the grid as \"Copy All To Clipboard\" gives it: the title row\n"
                     "              and a row per slot, cells separated by tabs\n"
                   : "")
@@ -119,13 +117,13 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     CommandLine line("velto " + std::string(info.name),
                      [&info](std::ostream& out) { PrintHelp(out, info); });
     AddYesFlag(line.App(), yes);
-    bool verify = false;
+    bool verify = true;
     bool tsv = false;
     if (info.command == UnitCommand::List) {
         line.App().add_flag("--tsv", tsv, "the grid's clipboard text");
     }
     if (info.command == UnitCommand::LoadUnit) {
-        line.App().add_flag("--verify", verify, "read the written pages back");
+        AddVerifyFlags(line.App(), verify);
     }
     if (info.takesFile) {
         line.App().add_option("FILE", file, "the whole-unit file")->required();
@@ -141,6 +139,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
     CommandPrompter prompter(terminal, file, yes);
     TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
+    link.StopRequested = ctx.stopRequested;
     MainState state;
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -16,16 +18,37 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     return error ? std::filesystem::path(argv0) : self;
 }
 
+// Set by SIGINT or SIGTERM. A write asks for it between pages, so that it can finish the page
+// in flight and repair what it started instead of dying with a half-written slot listed.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+    // A second signal ends the process at once; the next Read repairs what is left.
+    std::signal(signal, SIG_DFL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    velto::cli::CliContext ctx{
-        ExecutablePath(argv[0]),     std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) != 0,
-        ::isatty(STDERR_FILENO) != 0};
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    velto::cli::CliContext ctx{ExecutablePath(argv[0]),
+                               std::cin,
+                               std::cout,
+                               std::cerr,
+                               ::isatty(STDIN_FILENO) != 0,
+                               ::isatty(STDERR_FILENO) != 0,
+                               [] { return stopSignal != 0; }};
+    int status = velto::cli::kExitFailure;
     try {
-        return velto::cli::RunVelto(ctx, velto::cli::Args(argv + 1, argv + argc));
+        status = velto::cli::RunVelto(ctx, velto::cli::Args(argv + 1, argv + argc));
     } catch (const std::exception& e) {
         std::cerr << "velto: " << e.what() << "\n";
-        return velto::cli::kExitFailure;
     }
+    if (stopSignal != 0) {
+        std::cerr << "velto: stopped\n";
+        return velto::cli::kExitInterrupted;
+    }
+    return status;
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contents/PageTransfer.h"
+#include "contents/ProgramEntries.h"
+
+namespace velto {
+
+// One slot of the directory as it was before a write: where its header sits and the header.
+struct DirectorySlot {
+    std::int32_t StartPage = 0;
+    TSlotHeaderBytes Header{};
+};
+
+// What a DataFlash write leaves in the settings folder until it has finished, so that a write
+// cut short by a pulled cable or a killed process can be repaired at the next Read of the same
+// programmer: the page the write ends with (written last, it makes the new slot part of the
+// directory), the pages that leave no half-written slot listed, and what the directory held
+// before, by which the programmer is recognised.
+struct UnfinishedWrite {
+    std::int32_t ProgrammerType = 0;
+    // A whole-unit load rather than one slot.
+    bool WholeUnit = false;
+    // "Slot 004", "The programmer": what the user is told about.
+    std::string Subject;
+    PageContent Commit;
+    // The header the write put at the commit page first, when it had to hide an old slot.
+    std::optional<TSlotHeaderBytes> Guard;
+    std::vector<PageContent> Fallback;
+    // What the user is told once the fallback pages are written.
+    std::string FallbackText;
+    std::vector<DirectorySlot> Before;
+    // The slot of `Before` that the write overwrites; none for an appended slot or a whole unit.
+    std::optional<std::size_t> Target;
+};
+
+// The journal file of the settings folder.
+std::filesystem::path UnfinishedWritePath(const std::filesystem::path& settingsFolder);
+
+// Writes the journal atomically. Raises ReadProgrammer::EISPException naming the file and the
+// cause when it cannot be written: a write that could not be repaired later is not started.
+void SaveUnfinishedWrite(const std::filesystem::path& settingsFolder, const UnfinishedWrite& write);
+
+// The journal of the settings folder; nothing when there is none or it cannot be read.
+std::optional<UnfinishedWrite> LoadUnfinishedWrite(const std::filesystem::path& settingsFolder);
+
+// Removes the journal; a journal that cannot be removed is left for the next Read, which finds
+// the write complete.
+void ClearUnfinishedWrite(const std::filesystem::path& settingsFolder);
+
+}  // namespace velto

@@ -1,0 +1,309 @@
+#include "contents/WritePlan.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "contents/UnitFile.h"
+
+namespace velto {
+
+using ReadProgrammer::EISPException;
+
+namespace {
+
+constexpr const char* kLoadingStep = "Loading Programmer";
+constexpr const char* kVerifyingStep = "Verifying Programmer";
+constexpr const char* kDirectoryStep = "Updating Programmer Directory";
+constexpr const char* kRepairingStep = "Repairing Programmer";
+
+// A page that did not take: where, and the text the user is told.
+struct PageFailure {
+    std::int32_t Page;
+    std::string Text;
+};
+
+struct StopRequested {};
+
+std::string VerifyFailedText(std::int32_t page) {
+    return "Verify failed at page " + std::to_string(page);
+}
+
+// The first pages of the slots the unit image chains from page 0.
+std::vector<std::int32_t> ChainedSlotStarts(const SlotWrite& unit,
+                                            const ProgrammerGeometry& geometry) {
+    std::vector<std::int32_t> starts;
+    const std::int32_t pageSize = geometry.PageSize;
+    const std::int32_t pages = unit.PageCount;
+    std::int32_t page = 0;
+    while (page < pages &&
+           static_cast<std::int32_t>(starts.size()) < std::max(geometry.MaxSlots, 1)) {
+        const auto at = [&](std::size_t i) {
+            return unit.SlotImage.GetValue(static_cast<std::uint32_t>(page * pageSize) +
+                                           static_cast<std::uint32_t>(i));
+        };
+        if (at(SlotHeaderLayout::Mark) != 0x00) {
+            break;
+        }
+        starts.push_back(page);
+        const std::int32_t next =
+            at(SlotHeaderLayout::NextPage) | at(SlotHeaderLayout::NextPage + 1) << 8;
+        if (next <= page) {
+            break;
+        }
+        page = next;
+    }
+    return starts;
+}
+
+class PlanRun {
+  public:
+    PlanRun(TReadProg& link, const WritePlan& plan)
+        : link_(link),
+          plan_(plan),
+          pageSize_(link.Geometry.PageSize),
+          count_(std::max(plan.Image.PageCount, 1)),
+          commit_{plan.Image.StartPage, SlotPageBytes(plan.Image, 0, pageSize_)} {}
+
+    bool Run() {
+        const std::filesystem::path& folder = link_.SettingsFolder;
+        if (!folder.empty()) {
+            SaveUnfinishedWrite(folder, Journal());
+        }
+        std::string reason;
+        std::optional<std::int32_t> failedPage;
+        try {
+            Write();
+            Clear();
+            return true;
+        } catch (const PageFailure& failure) {
+            reason = failure.Text;
+            failedPage = failure.Page;
+        } catch (const StopRequested&) {
+            reason = "Stopped before the write had finished";
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        if (!touched_) {
+            Clear();
+            throw WriteFailed(reason, WriteAftermath::Unchanged);
+        }
+        const auto [aftermath, text] = Repair(failedPage);
+        throw WriteFailed(reason + "\r" + text, aftermath);
+    }
+
+  private:
+    void Write() {
+        link_.CheckProgrammerBeforeWrite();
+        Step(kLoadingStep);
+        link_.ReportProgress(0, count_);
+        // A single page needs no guard: the header goes with its one write.
+        const bool guarded = plan_.Guard && count_ > 1 && plan_.Guard->Bytes != commit_.Bytes;
+        if (guarded) {
+            Put(*plan_.Guard);
+        }
+        for (std::int32_t n = 1; n < count_; ++n) {
+            CheckStop();
+            if (!Skipped(n)) {
+                touched_ = true;
+                if (!SendSlotPage(link_, plan_.Image, n)) {
+                    throw PageFailure{plan_.Image.StartPage + n, "Dataflash verify fail"};
+                }
+            }
+            link_.ReportProgress(n, count_);
+        }
+        if (plan_.Verify) {
+            if (guarded) {
+                Require(*plan_.Guard);
+            }
+            if (const auto page = FirstDifferentPage(1, count_)) {
+                throw PageFailure{*page, VerifyFailedText(*page)};
+            }
+        }
+        CheckStop();
+        Step(kDirectoryStep);
+        Put(commit_);
+        if (plan_.Verify) {
+            Require(commit_);
+        }
+        link_.ReadProgrammerStatus();
+    }
+
+    // What the fallback left, written and read back; or, when it cannot be written, what the
+    // next Read will do.
+    std::pair<WriteAftermath, std::string> Repair(std::optional<std::int32_t> failedPage) {
+        std::vector<PageContent> fallback = plan_.Fallback;
+        std::string text = plan_.FallbackText;
+        try {
+            if (!link_.Connected) {
+                link_.IdentifyProgrammer();
+                if (link_.Geometry.ProgrammerType == 3 && !link_.CheckSameProgrammer()) {
+                    throw EISPException("Programmer has changed");
+                }
+            }
+            if (failedPage) {
+                KeepVerifiedSlots(*failedPage, fallback, text);
+            }
+            Step(kRepairingStep);
+            for (const PageContent& page : fallback) {
+                Put(page);
+                Require(page);
+            }
+        } catch (...) {
+            return {WriteAftermath::Unfinished,
+                    plan_.Subject + " was not written completely and could not be repaired " +
+                        "yet: the next Read of the programmer repairs it"};
+        }
+        Clear();
+        return {WriteAftermath::FellBack, text};
+    }
+
+    // A whole unit keeps the slots that lie wholly before the failed page, once they are read
+    // back: the first failed slot's header is blanked and page 0 written as the file has it.
+    void KeepVerifiedSlots(std::int32_t failedPage, std::vector<PageContent>& fallback,
+                           std::string& text) {
+        const std::vector<std::int32_t>& starts = plan_.UnitSlotStarts;
+        const auto slotOf = [&starts](std::int32_t page) {
+            const auto after = std::upper_bound(starts.begin(), starts.end(), page);
+            return static_cast<std::size_t>(after - starts.begin()) - 1;
+        };
+        if (starts.size() < 2 || failedPage < starts[1]) {
+            return;
+        }
+        std::size_t kept = slotOf(failedPage);
+        // Pages of the kept slots that were written but not yet read back are read now.
+        while (kept > 0 && plan_.Verify) {
+            const auto page = FirstDifferentPage(1, starts[kept] - plan_.Image.StartPage);
+            if (!page) {
+                break;
+            }
+            kept = *page < starts[1] ? 0 : slotOf(*page);
+        }
+        if (kept == 0) {
+            return;
+        }
+        fallback = {PageContent{starts[kept], BlankPage(pageSize_)}, commit_};
+        text = "The programmer was not loaded completely: it holds slots 001 to " +
+               SlotNumberText(static_cast<std::int32_t>(kept)) + " of the file";
+    }
+
+    // The first page from image page `from` up to (not including) `to` that reads back unlike
+    // the image.
+    std::optional<std::int32_t> FirstDifferentPage(std::int32_t from, std::int32_t to) {
+        Step(kVerifyingStep);
+        link_.ReportProgress(0, count_);
+        for (std::int32_t n = from; n < to; ++n) {
+            CheckStop();
+            if (!Skipped(n)) {
+                const std::int32_t page = plan_.Image.StartPage + n;
+                if (ReadBack(page) != SlotPageBytes(plan_.Image, n, pageSize_)) {
+                    return page;
+                }
+            }
+            link_.ReportProgress(n, count_);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<PageBytes> ReadBack(std::int32_t page) {
+        const auto bytes = ReadWholePage(link_, page);
+        if (!bytes) {
+            throw PageFailure{page, "Programmer Read Error"};
+        }
+        return bytes;
+    }
+
+    void Put(const PageContent& page) {
+        touched_ = true;
+        if (!SendPage(link_, page)) {
+            throw PageFailure{page.Page, "Dataflash verify fail"};
+        }
+    }
+
+    void Require(const PageContent& page) {
+        if (ReadBack(page.Page) != page.Bytes) {
+            throw PageFailure{page.Page, VerifyFailedText(page.Page)};
+        }
+    }
+
+    bool Skipped(std::int32_t n) const {
+        return link_.PageMayBeSkipped(plan_.Image, plan_.Image.StartPage + n, n * pageSize_);
+    }
+
+    void CheckStop() const {
+        if (link_.StopRequested && link_.StopRequested()) {
+            throw StopRequested{};
+        }
+    }
+
+    void Step(const char* text) const {
+        if (link_.ProgressMessageHandler) {
+            link_.ProgressMessageHandler(text);
+        }
+    }
+
+    UnfinishedWrite Journal() const {
+        UnfinishedWrite journal;
+        journal.ProgrammerType = link_.Geometry.ProgrammerType;
+        journal.WholeUnit = plan_.WholeUnit;
+        journal.Subject = plan_.Subject;
+        journal.Commit = commit_;
+        if (plan_.Guard) {
+            TSlotHeaderBytes guard{};
+            std::copy_n(plan_.Guard->Bytes.begin(),
+                        std::min(plan_.Guard->Bytes.size(), kSlotHeaderSize), guard.begin());
+            journal.Guard = guard;
+        }
+        journal.Fallback = plan_.Fallback;
+        journal.FallbackText = plan_.FallbackText;
+        journal.Before = plan_.Before;
+        journal.Target = plan_.Target;
+        return journal;
+    }
+
+    void Clear() const {
+        if (!link_.SettingsFolder.empty()) {
+            ClearUnfinishedWrite(link_.SettingsFolder);
+        }
+    }
+
+    TReadProg& link_;
+    const WritePlan& plan_;
+    const std::int32_t pageSize_;
+    const std::int32_t count_;
+    const PageContent commit_;
+    bool touched_ = false;
+};
+
+}  // namespace
+
+PageBytes BlankPage(std::int32_t pageSize) {
+    return PageBytes(static_cast<std::size_t>(std::max(pageSize, 0)), 0xFF);
+}
+
+std::string SlotNumberText(std::int32_t number) {
+    std::string text = std::to_string(number);
+    return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
+}
+
+WritePlan PlanUnitLoad(const SlotWrite& unit, const ProgrammerGeometry& geometry,
+                       const TProgramEntryList& before, bool verify) {
+    WritePlan plan{unit};
+    plan.Guard = PageContent{unit.StartPage, BlankPage(geometry.PageSize)};
+    plan.Fallback = {*plan.Guard};
+    plan.FallbackText = "The programmer was not loaded completely and now holds no programs";
+    plan.Subject = "The programmer";
+    plan.WholeUnit = true;
+    plan.UnitSlotStarts = ChainedSlotStarts(unit, geometry);
+    for (std::int32_t i = 0; i < before.EntryCount(); ++i) {
+        plan.Before.push_back({before.Get(i).StartPage(), before.Get(i).Header()});
+    }
+    plan.Verify = verify;
+    return plan;
+}
+
+bool RunWritePlan(TReadProg& link, const WritePlan& plan) {
+    PlanRun run(link, plan);
+    return run.Run();
+}
+
+}  // namespace velto
