@@ -96,8 +96,10 @@ class PlanRun {
         link_.CheckProgrammerBeforeWrite();
         Step(kLoadingStep);
         link_.ReportProgress(0, count_);
-        // A single page needs no guard: the header goes with its one write.
-        const bool guarded = plan_.Guard && count_ > 1 && plan_.Guard->Bytes != commit_.Bytes;
+        // A single page needs no guard: the header goes with its one write. A guard that is the
+        // first page itself (a Delete) goes first all the same, and is not written again.
+        const bool guarded = plan_.Guard && count_ > 1;
+        const bool committed = guarded && plan_.Guard->Bytes == commit_.Bytes;
         if (guarded) {
             Put(*plan_.Guard);
         }
@@ -120,10 +122,12 @@ class PlanRun {
             }
         }
         CheckStop();
-        Step(kDirectoryStep);
-        Put(commit_);
-        if (plan_.Verify) {
-            Require(commit_);
+        if (!committed) {
+            Step(kDirectoryStep);
+            Put(commit_);
+            if (plan_.Verify) {
+                Require(commit_);
+            }
         }
         link_.ReadProgrammerStatus();
     }
