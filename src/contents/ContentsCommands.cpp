@@ -47,6 +47,24 @@ std::filesystem::path FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path() / "";
 }
 
+std::string SlotNumber(std::int32_t slot) {
+    return ISPDefs::PadLeft(std::to_string(slot), '0', 3);
+}
+
+// Why a whole-unit file cannot stand for a whole unit, when it cannot: the slot its data
+// stops short of first, else a missing end record.
+std::optional<std::string> IncompleteUnitFile(const THexList& image,
+                                              const ProgrammerGeometry& geometry,
+                                              THexEnding ending) {
+    if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
+        return "slot " + SlotNumber(*slot) + " ends beyond the file's data";
+    }
+    if (ending == THexEnding::Missing) {
+        return std::string("it ends without its end record");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void RequireSameImage(TForm1& form, const SlotWrite& slot) {
@@ -226,10 +244,11 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
     p_.Window.SetBusyCursor(true);
     const ProgrammerGeometry& geometry = link.Geometry;
     THexList slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    THexEnding ending = THexEnding::Undefined;
     try {
         // A file that holds no data (only line ends, only an end record) stands for no unit
         // at all, like an empty file: writing it would erase every program.
-        if (TFileLoader::LoadFromFile(fileName, slotImage, 0) == -1 ||
+        if (TFileLoader::LoadFromFile(fileName, slotImage, 0, &ending) == -1 ||
             slotImage.LastUsedAddress() < 0) {
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
@@ -238,6 +257,16 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
         }
     } catch (const std::exception& e) {
         p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        p_.Window.SetBusyCursor(false);
+        return CommandOutcome::Failed;
+    }
+    // A file cut short (a copy interrupted while saving, a transfer that stopped) still reads
+    // line by line; loaded, it would leave the target with slots whose code or headers are the
+    // ones the programmer held before, which it would then burn into chips.
+    if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
+        p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                       "Programmer file " + fileName + " is incomplete: " + *why, MsgButtons::Ok,
+                       MsgResult::Ok);
         p_.Window.SetBusyCursor(false);
         return CommandOutcome::Failed;
     }
@@ -371,7 +400,7 @@ CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
                                          : std::numeric_limits<std::int32_t>::max();
         const std::int32_t slot = *differs / pagesPerSlot + 1;
         p_.Prompts.ShowError("Verify failed at page " + std::to_string(*differs) + " (slot " +
-                             ISPDefs::PadLeft(std::to_string(slot), '0', 3) + ")\r" + fileName);
+                             SlotNumber(slot) + ")\r" + fileName);
         return CommandOutcome::Failed;
     }
     p_.Prompts.Inform("Programmer matches\r" + fileName);

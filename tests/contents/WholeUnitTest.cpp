@@ -313,7 +313,8 @@ TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
     WholeUnit f(3, 2);
     const std::filesystem::path file = f.File("lone.prg");
     THexList image(8388608);
-    const TSlotHeaderBytes h = testing::MakeHeader(258, 1, "001 lone", "lone.hex", "PIC16F84");
+    // The chain ends at the header: its next page lies beyond the DataFlash.
+    const TSlotHeaderBytes h = testing::MakeHeader(0xFFFF, 1, "001 lone", "lone.hex", "PIC16F84");
     std::copy(h.begin(), h.end(), image.DataPointer(0));
     ASSERT_EQ(TFileLoader::SaveToFile(file, image, hf_IntelPlain), 0);
     const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
@@ -329,8 +330,156 @@ TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
     EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), before.begin() + 1024));
     EXPECT_EQ(std::count(f.clock.Waits().begin(), f.clock.Waits().end(), 40u), 1)
         << "one page write";
-    EXPECT_EQ(f.state.Entries.EntryCount(), 2) << "the old second slot is still chained";
+    EXPECT_EQ(f.state.Entries.EntryCount(), 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Load Unit refuses a file that cannot stand for a whole unit, before the link is opened.
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+std::string IncompleteText(const std::string& file, const std::string& why) {
+    return "Programmer file " + file + " is incomplete: " + why;
+}
+
+// Offers `file` to Load Unit, which must refuse it with `text` and leave the DataFlash as it
+// was.
+void ExpectRefused(WholeUnit& f, const std::string& file, const std::string& text) {
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Warning, "File Format Warning", text, MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.State().dataFlash, before);
+    EXPECT_EQ(f.bridge.BytesWritten(), written) << "the link was not opened";
+    EXPECT_EQ(f.progress.record.opened, 0);
+    EXPECT_FALSE(f.window.busy);
+}
+
+const std::filesystem::path kThreeSlots =
+    std::filesystem::path(VELTO_TEST_DATA) / "unit" / "type2-three-slots.prg";
+
+std::string JoinLines(const V& lines, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+        text += lines[i] + "\r\n";
+    }
+    return text;
+}
+
+// The fixture's lines: 0 a base record; 1-72 slot 1 (pages 0-2); 77-148 slot 2 (pages
+// 512-514); 153-224 slot 3 (pages 1024-1026); 229-284 the empty-slot marks of positions 4 to
+// 8; 285 the end record. Every slot's header names the next slot position.
+struct CutCase {
+    const char* name;
+    int format;        // the fixture as Intel HEX, or rewritten in this format
+    std::size_t kept;  // lines kept from the start
+    bool appendEnd;    // an end record put back after them
+    const char* why;
+};
+
+class CutUnitFile : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutUnitFile, IsRefusedAndTheProgrammerKeepsItsPrograms) {
+    const CutCase& c = GetParam();
+    WholeUnit f(2, 6);
+    V lines = SplitTextLines(ReadTextFile(kThreeSlots));
+    ASSERT_EQ(lines.size(), 286u);
+    ASSERT_EQ(lines.back(), ":00000001FF");
+    if (c.format != hf_IntelPlain) {
+        THexList image(2097152);
+        ASSERT_EQ(LoadHexLines(image, lines), hf_IntelLinear);
+        lines = SplitTextLines(FormatHexText(image, c.format));
+    }
+    const std::size_t kept = c.kept == 0 ? lines.size() - 1 : c.kept;
+    const std::string file = f.File("cut.prg").string();
+    WriteTextFile(file, JoinLines(lines, kept) + (c.appendEnd ? ":00000001FF\r\n" : ""));
+    ExpectRefused(f, file, IncompleteText(file, c.why));
+}
+
+constexpr const char* kNoEnd = "it ends without its end record";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, CutUnitFile,
+    ::testing::Values(
+        CutCase{"InSlotOneHeader", hf_IntelPlain, 4, false, "slot 001 ends beyond the file's data"},
+        CutCase{"InSlotOneHeaderEnded", hf_IntelPlain, 4, true,
+                "slot 001 ends beyond the file's data"},
+        CutCase{"InSlotTwo", hf_IntelPlain, 100, false, "slot 002 ends beyond the file's data"},
+        CutCase{"BeforeSlotThreeEnded", hf_IntelPlain, 153, true,
+                "slot 002 ends beyond the file's data"},
+        CutCase{"InSlotThreeEnded", hf_IntelPlain, 200, true,
+                "slot 003 ends beyond the file's data"},
+        CutCase{"BeforeTheMarksEnded", hf_IntelPlain, 229, true,
+                "slot 003 ends beyond the file's data"},
+        CutCase{"InTheMarks", hf_IntelPlain, 245, false, kNoEnd},
+        CutCase{"BeforeTheEndRecord", hf_IntelPlain, 0, false, kNoEnd},
+        CutCase{"SRecordsBeforeTheirEnd", hf_SRec32, 0, false, kNoEnd}),
+    CaseName<CutCase>);
+
+TEST(LoadButtonClick, TheWholeFixtureLoads) {
+    WholeUnit f(2, 6);
+    const std::string file = kThreeSlots.string();
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+    const THexList expected = LoadUnitFile(kThreeSlots, 2097152);
+    const std::vector<std::uint8_t>& after = f.bridge.State().dataFlash;
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 3585 * 512, expected.DataPointer(0)));
+    EXPECT_EQ(f.state.Entries.EntryCount(), 3);
+}
+
+// A slot whose code the file does not hold whole. The page holding the file's last byte is
+// written whole, so blank code bytes the file leaves out on that page are still written.
+struct CodeCase {
+    const char* name;
+    std::uint16_t nextPage;
+    std::uint32_t codeLength;  // header bytes 38-40
+    bool loads;
+};
+
+class LoneHeader : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(LoneHeader, LoadsOnlyWhenTheFileHoldsItsSlot) {
+    const CodeCase& c = GetParam();
+    WholeUnit f(3, 2);
+    const std::string file = f.File("lone.prg").string();
+    THexList image(8388608);
+    TSlotHeaderBytes h = testing::MakeHeader(c.nextPage, 1, "001 lone", "lone.hex", "PIC16F84");
+    h[38] = static_cast<std::uint8_t>(c.codeLength & 0xFF);
+    h[39] = static_cast<std::uint8_t>(c.codeLength >> 8 & 0xFF);
+    h[40] = static_cast<std::uint8_t>(c.codeLength >> 16);
+    std::copy(h.begin(), h.end(), image.DataPointer(0));
+    image.SetValue(128, 0x12);  // the first code byte
+    ASSERT_EQ(TFileLoader::SaveToFile(file, image, hf_IntelPlain), 0);
+    if (!c.loads) {
+        ExpectRefused(f, file, IncompleteText(file, "slot 001 ends beyond the file's data"));
+        return;
+    }
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), f.bridge.State().dataFlash.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, LoneHeader,
+                         ::testing::Values(CodeCase{"NoCode", 0xFFFF, 0xFFFFFF, true},
+                                           CodeCase{"CodeWithinTheWrittenPage", 0xFFFF, 896, true},
+                                           CodeCase{"CodeBeyondTheWrittenPage", 0xFFFF, 897, false},
+                                           CodeCase{"CodeLongerThanAnySlot", 0xFFFF, 264192, true},
+                                           CodeCase{"ChainGoesOnIntoTheDataFlash", 258, 0, false},
+                                           CodeCase{"ChainLeavesTheDataFlash", 8192, 0, true}),
+                         CaseName<CodeCase>);
 
 // Blank pages inside a slot are written too: the file stands for the whole unit.
 TEST(LoadButtonClick, BlankPagesOfTheFileOverwriteOldData) {
