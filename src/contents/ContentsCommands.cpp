@@ -387,7 +387,11 @@ CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
         ProgressWindow progress(p_.ProgressWindows, link);
         progress.View().SetCaption("Verifying Programmer");
         try {
-            differs = progress.Form().VerifyImageWithProgress(unit);
+            // A copy marks the slot positions behind its slots so that a load ends the
+            // directory there; a programmer that ends it with blank or erased bytes holds the
+            // same programs.
+            differs =
+                progress.Form().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
         } catch (const EISPException& e) {
             progress.Release();
             p_.Prompts.ShowError(e.what());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "link/ReadProgrammer.h"
 #include "ui/ProgressView.h"
@@ -22,9 +23,12 @@ class TForm1 {
     // user's text; the link is closed at the end either way.
     bool WriteImageWithProgress(const SlotWrite& slot);
     // Reads back the pages a write of `slot` sent and compares them with its image. The first
-    // page that differs, or none. Raises ReadProgrammer::EISPException when identification or
-    // a page read fails; the link is closed at the end either way.
-    std::optional<std::int32_t> VerifyImageWithProgress(const SlotWrite& slot);
+    // page that differs, or none. At each image offset in `directoryEnds` (page starts) the
+    // image's 128-byte header only asks the programmer to end its directory there, whatever
+    // else it holds in those bytes. Raises ReadProgrammer::EISPException when identification
+    // or a page read fails; the link is closed at the end either way.
+    std::optional<std::int32_t> VerifyImageWithProgress(
+        const SlotWrite& slot, const std::vector<std::uint32_t>& directoryEnds = {});
     // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
     // file. False (and no file written) when a page cannot be read. Raises
     // ReadProgrammer::EISPException when identification fails, when the programmer is not the

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "contents/ProgramEntries.h"
 #include "contents/UnitFile.h"
 #include "image/FileLoader.h"
 
@@ -159,7 +160,8 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
     return true;
 }
 
-std::optional<std::int32_t> TForm1::VerifyImageWithProgress(const SlotWrite& slot) {
+std::optional<std::int32_t> TForm1::VerifyImageWithProgress(
+    const SlotWrite& slot, const std::vector<std::uint32_t>& directoryEnds) {
     ProgressHooks hooks(link_, *this);
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
@@ -193,11 +195,22 @@ std::optional<std::int32_t> TForm1::VerifyImageWithProgress(const SlotWrite& slo
             throw EISPException("Programmer Read Error");
         }
         const auto base = static_cast<std::uint32_t>(page) * static_cast<std::uint32_t>(pageSize);
+        const bool endsDirectory =
+            std::find(directoryEnds.begin(), directoryEnds.end(),
+                      static_cast<std::uint32_t>(offset)) != directoryEnds.end();
         for (std::int32_t i = 0; i < pageSize; ++i) {
             const auto at = static_cast<std::uint32_t>(offset + i);
+            const std::uint8_t read =
+                link_.ReadImage.GetValue(base + static_cast<std::uint32_t>(i));
+            if (endsDirectory && static_cast<std::size_t>(i) < kSlotHeaderSize) {
+                if (static_cast<std::size_t>(i) == SlotHeaderLayout::Mark && read == 0x00) {
+                    return page;
+                }
+                continue;
+            }
             const std::uint8_t expected =
                 at < slot.SlotImage.Size() ? slot.SlotImage.GetValue(at) : std::uint8_t{0xFF};
-            if (link_.ReadImage.GetValue(base + static_cast<std::uint32_t>(i)) != expected) {
+            if (read != expected) {
                 return page;
             }
         }

@@ -86,6 +86,29 @@ std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
     return incomplete;
 }
 
+std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
+                                          const ProgrammerGeometry& geometry) {
+    std::optional<std::int32_t> incomplete;
+    const std::vector<std::int64_t> chain = ChainPages(image, geometry, image.Size(), incomplete);
+    std::vector<std::uint32_t> marks;
+    const std::int32_t pagesPerSlot = geometry.SlotBlockSize / geometry.PageSize;
+    const std::int32_t positions = geometry.DataFlashSize / geometry.SlotBlockSize;
+    for (std::int32_t k = 0; k < positions; ++k) {
+        const std::int64_t page = std::int64_t{k} * pagesPerSlot;
+        const auto start = static_cast<std::uint32_t>(k * geometry.SlotBlockSize);
+        if (std::find(chain.begin(), chain.end(), page) != chain.end() ||
+            start + kSlotHeaderSize > image.Size()) {
+            continue;
+        }
+        const std::uint8_t* header = image.DataPointer(start);
+        if (std::all_of(header, header + kSlotHeaderSize,
+                        [](std::uint8_t b) { return b == kEmptySlotMark; })) {
+            marks.push_back(start);
+        }
+    }
+    return marks;
+}
+
 std::string CopyDuration(std::uint8_t programmerType) {
     return programmerType == 3 ? "20 minutes" : "10 minutes";
 }

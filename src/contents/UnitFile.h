@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/Hexlist2.h"
 #include "link/ReadProgrammer.h"
@@ -34,6 +35,11 @@ std::int32_t LoadPageCount(const THexList& image, std::int32_t pageSize);
 // still counts as complete there. No value when the chain ends within the image.
 std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
                                                 const ProgrammerGeometry& geometry);
+
+// Image offsets of the empty-slot marks behind the image's directory chain: slot positions off
+// the chain whose header bytes are all kEmptySlotMark.
+std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
+                                          const ProgrammerGeometry& geometry);
 
 // The copy warning's duration for a programmer type.
 std::string CopyDuration(std::uint8_t programmerType);
