@@ -83,8 +83,18 @@ void RequireSameProgrammer(TReadProg& link) {
     }
 }
 
+// Pages written before the programmer was switched off and on would land at addresses of the
+// wrong page size, spread over other slots.
+void RequirePageSizeInUse(const TReadProg& link) {
+    if (link.Geometry.PowerCycleNeeded) {
+        throw EISPException(
+            "Cycle Programmer power to Set Binary Mode, then use Read button before Programming");
+    }
+}
+
 // Slot positions and page sizes come from the type the last Read found.
 void RequireSameType(const TReadProg& link) {
+    RequirePageSizeInUse(link);
     if (link.Geometry.ProgrammerType != link.Geometry.SavedProgrammerType) {
         throw EISPException(
             "Programmer type has changed. Please use Read button before Programming");
@@ -227,6 +237,7 @@ bool TForm1::EraseUnitWithProgress() {
     view_.Show();
     try {
         link_.IdentifyProgrammer();
+        RequirePageSizeInUse(link_);
         view_.SetMessage("Erasing Programmer");
         return link_.EraseUnit();
     } catch (const std::exception& e) {

@@ -814,6 +814,7 @@ void TReadProg::ClassifyProgrammer() {
                 if (ReceiveByte() != kAck) {
                     throw EISPException("Unable to change to Binary Mode");
                 }
+                Geometry.PowerCycleNeeded = true;
                 prompter_.Inform("Cycle Programmer power to Set Binary Mode");
             }
             break;
@@ -866,6 +867,7 @@ void TReadProg::IdentifyProgrammer() {
     ReadProgSettingsFile();
     Geometry.ReportedFirmwareVersion.reset();
     Geometry.ReportedHardwareVersion.reset();
+    Geometry.PowerCycleNeeded = false;
 
     if (ForceUpdate) {
         Button4Click();

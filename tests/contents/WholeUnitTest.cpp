@@ -697,6 +697,85 @@ TEST(EraseButtonClick, NoStopsBeforeTheLink) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A type-2 programmer told to use power-of-two pages keeps its old page size until it is
+// switched off and on: nothing is written to it before that.
+
+constexpr const char* kCyclePower = "Cycle Programmer power to Set Binary Mode";
+constexpr const char* kCycleFirst =
+    "Cycle Programmer power to Set Binary Mode, then use Read button before Programming";
+
+enum class DataFlashWrite { LoadUnit, EraseUnit, SlotWrite };
+
+struct PowerCycleCase {
+    const char* name;
+    DataFlashWrite write;
+};
+
+class AwaitingPowerCycle : public ::testing::TestWithParam<PowerCycleCase> {};
+
+TEST_P(AwaitingPowerCycle, RefusesTheWriteAndLeavesTheDataFlash) {
+    ContentsFixture f(2);
+    PutSlots(f.bridge.State(), 2, 3);
+    f.bridge.State().binaryPageMode = false;
+    f.bridge.PowerCycle();
+    f.prompter.Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok);
+    f.ReadOk();
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    const std::string file = MakeUnitFile(f.dir / "u.prg", 2, 3).string();
+
+    switch (GetParam().write) {
+        case DataFlashWrite::LoadUnit:
+            f.prompter
+                .Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+                .ExpectFile(file)
+                .Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok)
+                .Expect(MsgKind::Error, "", kCycleFirst, MsgButtons::Ok, MsgResult::Ok);
+            EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+            break;
+        case DataFlashWrite::EraseUnit:
+            f.prompter
+                .Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+                .Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok)
+                .Expect(MsgKind::Error, "", kCycleFirst, MsgButtons::Ok, MsgResult::Ok);
+            EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Failed);
+            EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+            break;
+        case DataFlashWrite::SlotWrite: {
+            f.prompter.Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok);
+            const std::unique_ptr<ProgressView> view = f.progress.OpenProgressView();
+            TForm1 form(f.link, *view);
+            THexList slot(262144);
+            slot.SetValue(0, 0x00);
+            try {
+                form.WriteImageWithProgress(SlotWrite{slot, 1024, 512, 4096, 0});
+                ADD_FAILURE() << "written";
+            } catch (const ReadProgrammer::EISPException& e) {
+                EXPECT_STREQ(e.what(), kCycleFirst);
+            }
+            EXPECT_FALSE(f.bridge.IsOpen());
+            break;
+        }
+    }
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.State().dataFlash, before);
+
+    // Switched off and on, the programmer takes the same write.
+    f.bridge.PowerCycle();
+    if (GetParam().write == DataFlashWrite::EraseUnit) {
+        f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .Expect(MsgKind::Information, "", "Programmer Erased", MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Done);
+        EXPECT_NE(f.bridge.State().dataFlash, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, AwaitingPowerCycle,
+                         ::testing::Values(PowerCycleCase{"LoadUnit", DataFlashWrite::LoadUnit},
+                                           PowerCycleCase{"EraseUnit", DataFlashWrite::EraseUnit},
+                                           PowerCycleCase{"SlotWrite", DataFlashWrite::SlotWrite}),
+                         CaseName<PowerCycleCase>);
+
+// ---------------------------------------------------------------------------------------------
 // The file layout helpers
 
 TEST(UnitFile, LoadPageCountCoversTheLastUsedLine) {
