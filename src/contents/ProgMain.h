@@ -31,9 +31,11 @@ class TForm1 {
         const SlotWrite& slot, const std::vector<std::uint32_t>& directoryEnds = {});
     // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
     // file. False (and no file written) when a page cannot be read. Raises
-    // ReadProgrammer::EISPException when identification fails, when the programmer is not the
-    // one (or not of the type) the last Read found, or when the file cannot be saved; no file
-    // is written then, and an earlier file of that name is left as it was.
+    // ReadProgrammer::EISPException when the file's folder could not take the file (before
+    // the link is opened), when identification fails, when the programmer is not the one (or
+    // not of the type) the last Read found, or when the file cannot be saved, the message
+    // naming the file and the system's reason; no file is written then, and an earlier file
+    // of that name is left as it was.
     bool CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount);
     // Erases the whole DataFlash. Raises ReadProgrammer::EISPException with the user's text.
     bool EraseUnitWithProgress();

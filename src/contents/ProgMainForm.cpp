@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "contents/ProgramEntries.h"
 #include "contents/UnitFile.h"
 #include "image/FileLoader.h"
+#include "store/AtomicFile.h"
 
 namespace velto {
 
@@ -138,6 +140,13 @@ bool TForm1::WriteImageWithProgress(const SlotWrite& slot) {
 bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount) {
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
+    // Reading a full unit takes minutes: a file that cannot be written is told before, not
+    // after.
+    try {
+        RequireWritable(fileName);
+    } catch (const std::runtime_error& e) {
+        throw EISPException(e.what());
+    }
     link_.IdentifyProgrammer();
     // The slot count is the last Read's: it only means something on the same programmer.
     RequireSameProgrammer(link_);
@@ -164,8 +173,11 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
     }
     link_.DisconnectUsb();
     MarkEmptySlots(link_.ReadImage, geometry, slotCount);
-    if (TFileLoader::SaveToFile(fileName, link_.ReadImage, hf_IntelPlain) != 0) {
-        throw EISPException("Cannot write " + fileName.string());
+    try {
+        WriteFileAtomically(fileName, FormatHexText(link_.ReadImage, hf_IntelPlain));
+    } catch (const std::exception& e) {
+        // The writer's text names the file, the step and the system's reason.
+        throw EISPException(e.what());
     }
     return true;
 }

@@ -230,6 +230,20 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
     EXPECT_EQ(loaded.status, kExitOk) << loaded.err;
 }
 
+TEST_F(UnitCommands, CopyToAFolderThatCannotTakeTheFileFailsAtOnce) {
+    InitSim("2");
+    const std::string unit = Path("three.prg");
+    ASSERT_EQ(TFileLoader::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(Run({"load-unit", unit, "--yes"}).status, kExitOk);
+    const std::string output = Path("three.prg/copy.prg");
+    const Result r = Run({"copy-unit", output, "--yes"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("Error: Cannot write " + output + ": Not a directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Reading Programmer...."), std::string::npos) << "no page was read";
+}
+
 TEST_F(UnitCommands, BadUsage) {
     struct Case {
         Args args;

@@ -22,6 +22,11 @@ constexpr const char* kLoadQuestion =
     "This Operation will replace ALL existing programs\r\rDo you want to continue?";
 constexpr const char* kEraseQuestion = "Are you sure you want to erase ALL programs?";
 
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
 std::string CopyQuestion(const std::string& duration) {
     return "This Operation can take up to " + duration + "\r\rDo you want to continue?";
 }
@@ -212,6 +217,79 @@ TEST(CopyButtonClick, AFailedCopyLeavesNoPartialFile) {
     }
 }
 
+// An output the copy could never write is refused before the programmer is read at all.
+struct OutputCase {
+    const char* name;
+    const char* file;  // in the test's folder, where "plain" is a file and "folder" a folder
+    const char* reason;
+};
+
+class CopyToUnwritableOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(CopyToUnwritableOutput, FailsAtOnceNamingTheReason) {
+    const OutputCase& c = GetParam();
+    WholeUnit f(3, 2);
+    WriteTextFile(f.File("plain"), "keep\r\n");
+    std::filesystem::create_directories(f.File("folder"));
+    const std::string file = f.File(c.file).string();
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter
+        .Expect(MsgKind::Warning, "", CopyQuestion("20 minutes"), MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Error, "", "Cannot write " + file + ": " + c.reason, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.BytesWritten(), written) << "the link was not opened";
+    EXPECT_EQ(ReadTextFile(f.File("plain")), "keep\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(f.File("folder")));
+    EXPECT_TRUE(f.progress.record.finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CopyToUnwritableOutput,
+    ::testing::Values(OutputCase{"MissingFolder", "missing/u.prg", "No such file or directory"},
+                      OutputCase{"FolderIsAFile", "plain/u.prg", "Not a directory"},
+                      OutputCase{"FileIsAFolder", "folder", "Is a directory"}),
+    CaseName<OutputCase>);
+
+// A progress window during which the output folder goes away (a USB stick pulled, say).
+class FolderRemovingView : public testing::RecordingProgressView {
+  public:
+    FolderRemovingView(testing::ProgressRecord& record, std::filesystem::path folder)
+        : RecordingProgressView(record), folder_(std::move(folder)) {}
+    void SetProgress(std::int32_t position, std::int32_t max) override {
+        RecordingProgressView::SetProgress(position, max);
+        if (position == 100) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+TEST(CopyUnitToFile, AFailedSaveNamesTheReasonAndLeavesNoFile) {
+    WholeUnit f(3, 2);
+    const std::filesystem::path folder = f.File("stick");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "u.prg";
+    testing::ProgressRecord record;
+    FolderRemovingView view(record, folder);
+    TForm1 form(f.link, view);
+    try {
+        form.CopyUnitToFile(file, 2);
+        ADD_FAILURE() << "saved";
+    } catch (const ReadProgrammer::EISPException& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + file.string() +
+                                             ": cannot create a temporary file (No such file "
+                                             "or directory)");
+    }
+    EXPECT_EQ(CopyPageReads(f.clock), 516u) << "every page was read";
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(f.link.Connected);
+}
+
 // The slot count comes from the last Read: a copy of another programmer is refused before any
 // page is read, and no file is written.
 TEST(CopyButtonClick, RefusesAProgrammerThatChangedSinceTheRead) {
@@ -335,11 +413,6 @@ TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
 
 // ---------------------------------------------------------------------------------------------
 // Load Unit refuses a file that cannot stand for a whole unit, before the link is opened.
-
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
 
 std::string IncompleteText(const std::string& file, const std::string& why) {
     return "Programmer file " + file + " is incomplete: " + why;
