@@ -120,20 +120,23 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
             failed = true;
             link.DisconnectUsb();
             const ProgrammerGeometry& g = link.Geometry;
-            const std::string text =
-                std::string(e.what()) + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
-                "Firmware:" + state.ProgramFolder.string() + g.FirmwareFileName + "\r" +
-                "Click Cancel to Exit and check battery or OK to do Update";
-            if (p_.Prompts.Ask(MsgKind::Information, "", text, MsgButtons::OkCancel,
-                               MsgResult::Ok) != MsgResult::Ok) {
+            // Decided once: the file the question names is the one the update programs, also
+            // where identification could not tell which programmer it was.
+            FirmwareUpdateRequest request{
+                state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName, {}};
+            request.FirmwareFile = p_.Updater.FirmwareFileFor(request);
+            const std::string text = std::string(e.what()) + "\r" +
+                                     "Version:" + g.SoftwareVersionText + "\r" +
+                                     "Firmware:" + request.FirmwareFile.string() + "\r" +
+                                     "Click Cancel to Exit and check battery or OK to do Update";
+            if (p_.Prompts.AskFirmwareUpdate(text) != MsgResult::Ok) {
                 window.SetBusyCursor(false);
                 answer = MsgResult::Abort;
                 break;
             }
             updated = true;
             ProgressWindow progress(p_.ProgressWindows, link);
-            const bool ok = p_.Updater.UpdateFirmware(
-                {state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName}, progress.View());
+            const bool ok = p_.Updater.UpdateFirmware(request, progress.View());
             progress.Release();
             answer = ok ? MsgResult::Ok : MsgResult::Abort;
             // After a good update the programmer runs its new firmware: read it at once.

@@ -33,4 +33,8 @@ CLI::Option* AddYesFlag(CLI::App& app, bool& yes) {
     return app.add_flag("-y,--yes", yes, "answer Yes to every question");
 }
 
+CLI::Option* AddUpdateFirmwareFlag(CLI::App& app, bool& update) {
+    return app.add_flag("--update-firmware", update, "take the firmware update offered");
+}
+
 }  // namespace velto::cli

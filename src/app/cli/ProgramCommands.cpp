@@ -32,7 +32,7 @@ void PrintNewHelp(std::ostream& out) {
            "Build a slot from HEXFILE for the device and put it behind the programmer's last\n"
            "slot, as the window's New button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kVerifyHelp << kUpdateFirmwareHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
@@ -41,7 +41,7 @@ void PrintReplaceHelp(std::ostream& out) {
            "Build a slot from HEXFILE and write it over slot SLOT (1-based, as listed), in its\n"
            "pages, as the window's Replace button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kVerifyHelp << kUpdateFirmwareHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
@@ -50,7 +50,7 @@ void PrintDeleteHelp(std::ostream& out) {
            "Empty slot SLOT (1-based, as listed): it keeps its pages and number, so the slots\n"
            "after it keep theirs.\n\n"
         << kVerifyHelp << "  --yes                       answer Yes to the question\n"
-        << "  -h, --help                  show this help\n\n"
+        << kUpdateFirmwareHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << "\nExit status: 0 success; 1 failure or No; 2 bad usage.\n";
 }
 
@@ -60,6 +60,7 @@ void PrintFindHelp(std::ostream& out) {
            "in order: slot number, description and file name.\n\n"
            "  --whole-word   the field must be TEXT (trailing blanks aside)\n"
            "  --match-case   letter case counts\n"
+           "  --update-firmware  take the firmware update the programmer asks for\n"
            "  -h, --help     show this help\n\n"
            "Exit status: 0 found; 1 \"TEXT Not Found\" or a failure; 2 bad usage.\n";
 }
@@ -72,6 +73,7 @@ void PrintDetailsHelp(std::ostream& out) {
            "'velto new --profile' rebuilds the slot.\n\n"
            "  --devices INIFILE       use INIFILE instead of the program's DEVICES.INI\n"
            "  --save-profile FILE.prj save the slot's settings as a profile\n"
+           "  --update-firmware       take the firmware update the programmer asks for\n"
            "  -h, --help              show this help\n\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
@@ -92,7 +94,7 @@ void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
 
 // Reads the programmer as the window does (the settings file then in the controls) and runs
 // `work` on the window core; the exit status, with any failure on stderr.
-int OnProgrammer(CliContext& ctx, const std::string& command, bool yes,
+int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
                  const std::function<int(TMainForm&)>& work) {
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
@@ -105,6 +107,7 @@ int OnProgrammer(CliContext& ctx, const std::string& command, bool yes,
             deviceFile = *devices;
         }
         CliSession session(ctx, selection.get(), yes, deviceFile);
+        session.AllowFirmwareUpdate(updateFirmware);
         if (!session.Read()) {
             return kExitFailure;
         }
@@ -136,11 +139,13 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     app.add_flag("--verify", verify, "read back");
     AddYesFlag(app, yes);
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(app, updateFirmware);
     AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, command, yes, devices, [&](TMainForm& form) {
+    return OnProgrammer(ctx, command, yes, updateFirmware, devices, [&](TMainForm& form) {
         if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
             return kExitFailure;
         }
@@ -177,20 +182,23 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     line.App().add_flag("--verify", verify, "read back");
     AddYesFlag(line.App(), yes);
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, "velto delete", yes, std::nullopt, [&](TMainForm& form) {
-        if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
-            return kExitFailure;
-        }
-        form.State.VerifyWrites = verify;
-        if (!form.Slots().DeleteProgramButtonClick()) {
-            return kExitFailure;
-        }
-        PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
-        return kExitOk;
-    });
+    return OnProgrammer(ctx, "velto delete", yes, updateFirmware, std::nullopt,
+                        [&](TMainForm& form) {
+                            if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
+                                return kExitFailure;
+                            }
+                            form.State.VerifyWrites = verify;
+                            if (!form.Slots().DeleteProgramButtonClick()) {
+                                return kExitFailure;
+                            }
+                            PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
+                            return kExitOk;
+                        });
 }
 
 int RunFindCommand(CliContext& ctx, const Args& args) {
@@ -201,6 +209,8 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("TEXT", text, "text to find")->required();
     line.App().add_flag("--whole-word", wholeWord, "whole word");
     line.App().add_flag("--match-case", matchCase, "match case");
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
@@ -209,6 +219,7 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
         return kExitFailure;
     }
     CliSession session(ctx, selection.get(), false);
+    session.AllowFirmwareUpdate(updateFirmware);
     if (!session.Read()) {
         return kExitFailure;
     }
@@ -238,10 +249,12 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     line.App().add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     line.App().add_option("--save-profile", profile, "profile to write");
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, "velto details", false, devices, [&](TMainForm& form) {
+    return OnProgrammer(ctx, "velto details", false, updateFirmware, devices, [&](TMainForm& form) {
         if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
             return kExitFailure;
         }
