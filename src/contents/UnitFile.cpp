@@ -91,13 +91,14 @@ std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
     std::optional<std::int32_t> incomplete;
     const std::vector<std::int64_t> chain = ChainPages(image, geometry, image.Size(), incomplete);
     std::vector<std::uint32_t> marks;
+    const std::int64_t lastOfChain =
+        chain.empty() ? -1 : *std::max_element(chain.begin(), chain.end());
     const std::int32_t pagesPerSlot = geometry.SlotBlockSize / geometry.PageSize;
     const std::int32_t positions = geometry.DataFlashSize / geometry.SlotBlockSize;
     for (std::int32_t k = 0; k < positions; ++k) {
         const std::int64_t page = std::int64_t{k} * pagesPerSlot;
         const auto start = static_cast<std::uint32_t>(k * geometry.SlotBlockSize);
-        if (std::find(chain.begin(), chain.end(), page) != chain.end() ||
-            start + kSlotHeaderSize > image.Size()) {
+        if (page <= lastOfChain || start + kSlotHeaderSize > image.Size()) {
             continue;
         }
         const std::uint8_t* header = image.DataPointer(start);

@@ -36,8 +36,8 @@ std::int32_t LoadPageCount(const THexList& image, std::int32_t pageSize);
 std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
                                                 const ProgrammerGeometry& geometry);
 
-// Image offsets of the empty-slot marks behind the image's directory chain: slot positions off
-// the chain whose header bytes are all kEmptySlotMark.
+// Image offsets of the empty-slot marks behind the image's directory chain: slot positions
+// past the chain's last header whose header bytes are all kEmptySlotMark.
 std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
                                           const ProgrammerGeometry& geometry);
 

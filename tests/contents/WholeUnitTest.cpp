@@ -869,5 +869,25 @@ TEST(UnitFile, LoadPageCountCoversTheLastUsedLine) {
     }
 }
 
+// Only the marks behind the chain's last slot stand for empty positions; one the chain passes
+// over is data of the file like any other.
+TEST(UnitFile, EmptySlotMarksLieBehindTheChain) {
+    sim::SimState source = sim::MakeState(2, 0xC1);
+    PutSlots(source, 3, 3);
+    THexList image = ExpectedCopy(source, 3);
+    ProgrammerGeometry geometry;
+    geometry.DataFlashSize = 2097152;
+    geometry.SlotBlockSize = 262144;
+    geometry.PageSize = 512;
+    geometry.MaxSlots = 8;
+    const std::vector<std::uint32_t> behind{786432, 1048576, 1310720, 1572864, 1835008};
+    EXPECT_EQ(EmptySlotMarks(image, geometry), behind);
+
+    // Slot 1 now leads straight to slot 3, over a mark at position 2.
+    image.SetValue(1, 1024 >> 8);
+    std::fill_n(image.DataPointer(262144), 128, kEmptySlotMark);
+    EXPECT_EQ(EmptySlotMarks(image, geometry), behind);
+}
+
 }  // namespace
 }  // namespace velto
