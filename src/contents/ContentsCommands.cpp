@@ -48,6 +48,24 @@ std::filesystem::path FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path() / "";
 }
 
+std::string SlotNumber(std::int32_t slot) {
+    return ISPDefs::PadLeft(std::to_string(slot), '0', 3);
+}
+
+// Why a whole-unit file cannot stand for a whole unit, when it cannot: the slot its data
+// stops short of first, else a missing end record.
+std::optional<std::string> IncompleteUnitFile(const THexList& image,
+                                              const ProgrammerGeometry& geometry,
+                                              THexEnding ending) {
+    if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
+        return "slot " + SlotNumber(*slot) + " ends beyond the file's data";
+    }
+    if (ending == THexEnding::Missing) {
+        return std::string("it ends without its end record");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ReadOutcome ContentsCommands::ReadProgButtonClick() {
@@ -97,20 +115,23 @@ ReadOutcome ContentsCommands::ReadProgButtonClick() {
             failed = true;
             link.DisconnectUsb();
             const ProgrammerGeometry& g = link.Geometry;
-            const std::string text =
-                std::string(e.what()) + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
-                "Firmware:" + state.ProgramFolder.string() + g.FirmwareFileName + "\r" +
-                "Click Cancel to Exit and check battery or OK to do Update";
-            if (p_.Prompts.Ask(MsgKind::Information, "", text, MsgButtons::OkCancel,
-                               MsgResult::Ok) != MsgResult::Ok) {
+            // Decided once: the file the question names is the one the update programs, also
+            // where identification could not tell which programmer it was.
+            FirmwareUpdateRequest request{
+                state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName, {}};
+            request.FirmwareFile = p_.Updater.FirmwareFileFor(request);
+            const std::string text = std::string(e.what()) + "\r" +
+                                     "Version:" + g.SoftwareVersionText + "\r" +
+                                     "Firmware:" + request.FirmwareFile.string() + "\r" +
+                                     "Click Cancel to Exit and check battery or OK to do Update";
+            if (p_.Prompts.AskFirmwareUpdate(text) != MsgResult::Ok) {
                 window.SetBusyCursor(false);
                 answer = MsgResult::Abort;
                 break;
             }
             updated = true;
             ProgressWindow progress(p_.ProgressWindows, link);
-            const bool ok = p_.Updater.UpdateFirmware(
-                {state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName}, progress.View());
+            const bool ok = p_.Updater.UpdateFirmware(request, progress.View());
             progress.Release();
             answer = ok ? MsgResult::Ok : MsgResult::Abort;
             // After a good update the programmer runs its new firmware: read it at once.
@@ -227,10 +248,11 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
     p_.Window.SetBusyCursor(true);
     const ProgrammerGeometry& geometry = link.Geometry;
     THexList slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    THexEnding ending = THexEnding::Undefined;
     try {
         // A file that holds no data (only line ends, only an end record) stands for no unit
         // at all, like an empty file: writing it would erase every program.
-        if (TFileLoader::LoadFromFile(fileName, slotImage, 0) == -1 ||
+        if (TFileLoader::LoadFromFile(fileName, slotImage, 0, &ending) == -1 ||
             slotImage.LastUsedAddress() < 0) {
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
@@ -239,6 +261,16 @@ CommandOutcome ContentsCommands::LoadButtonClick() {
         }
     } catch (const std::exception& e) {
         p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        p_.Window.SetBusyCursor(false);
+        return CommandOutcome::Failed;
+    }
+    // A file cut short (a copy interrupted while saving, a transfer that stopped) still reads
+    // line by line; loaded, it would leave the target with slots whose code or headers are the
+    // ones the programmer held before, which it would then burn into chips.
+    if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
+        p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                       "Programmer file " + fileName + " is incomplete: " + *why, MsgButtons::Ok,
+                       MsgResult::Ok);
         p_.Window.SetBusyCursor(false);
         return CommandOutcome::Failed;
     }
@@ -375,7 +407,11 @@ CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
         ProgressWindow progress(p_.ProgressWindows, link);
         progress.View().SetCaption("Verifying Programmer");
         try {
-            differs = progress.Form().VerifyImageWithProgress(unit);
+            // A copy marks the slot positions behind its slots so that a load ends the
+            // directory there; a programmer that ends it with blank or erased bytes holds the
+            // same programs.
+            differs =
+                progress.Form().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
         } catch (const EISPException& e) {
             progress.Release();
             p_.Prompts.ShowError(e.what());
@@ -388,7 +424,7 @@ CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
                                          : std::numeric_limits<std::int32_t>::max();
         const std::int32_t slot = *differs / pagesPerSlot + 1;
         p_.Prompts.ShowError("Verify failed at page " + std::to_string(*differs) + " (slot " +
-                             ISPDefs::PadLeft(std::to_string(slot), '0', 3) + ")\r" + fileName);
+                             SlotNumber(slot) + ")\r" + fileName);
         return CommandOutcome::Failed;
     }
     p_.Prompts.Inform("Programmer matches\r" + fileName);

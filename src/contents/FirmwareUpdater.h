@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/ProgramFiles.h"
 #include "ui/ProgressView.h"
 #include "ui/Prompter.h"
 
@@ -14,6 +15,8 @@ struct FirmwareUpdateRequest {
     std::filesystem::path SettingsFolder;
     // Relative to ProgramFolder, in the program's Windows form ("FirmWare\zrmpicusb.upd").
     std::string FirmwareFileName;
+    // When not empty, the file to program: the one the user was asked about.
+    std::filesystem::path FirmwareFile;
 };
 
 // Updates the programmer's own controller firmware inside the progress window. Read calls it
@@ -22,6 +25,12 @@ struct FirmwareUpdateRequest {
 class FirmwareUpdater {
   public:
     virtual ~FirmwareUpdater() = default;
+    // The file an update would program on the connected programmer, as a path of this system,
+    // for the question that offers the update. Identification names a file for the programmer
+    // type it found; by default that is the one.
+    virtual std::filesystem::path FirmwareFileFor(const FirmwareUpdateRequest& request) {
+        return ResolveProgramFile(request.ProgramFolder, request.FirmwareFileName);
+    }
     // False when the update failed; the updater has shown its own messages then.
     virtual bool UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView& view) = 0;
 };

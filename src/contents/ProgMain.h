@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "contents/WritePlan.h"
 #include "link/ReadProgrammer.h"
@@ -24,14 +25,19 @@ class TForm1 {
     // left); the link is closed at the end either way.
     bool WriteImageWithProgress(const WritePlan& plan);
     // Reads back the pages a write of `slot` sent and compares them with its image. The first
-    // page that differs, or none. Raises ReadProgrammer::EISPException when identification or
-    // a page read fails; the link is closed at the end either way.
-    std::optional<std::int32_t> VerifyImageWithProgress(const SlotWrite& slot);
+    // page that differs, or none. At each image offset in `directoryEnds` (page starts) the
+    // image's 128-byte header only asks the programmer to end its directory there, whatever
+    // else it holds in those bytes. Raises ReadProgrammer::EISPException when identification
+    // or a page read fails; the link is closed at the end either way.
+    std::optional<std::int32_t> VerifyImageWithProgress(
+        const SlotWrite& slot, const std::vector<std::uint32_t>& directoryEnds = {});
     // Reads the first `slotCount` slots and saves them with empty-slot markers as an Intel HEX
     // file. False (and no file written) when a page cannot be read. Raises
-    // ReadProgrammer::EISPException when identification fails, when the programmer is not the
-    // one (or not of the type) the last Read found, or when the file cannot be saved; no file
-    // is written then, and an earlier file of that name is left as it was.
+    // ReadProgrammer::EISPException when the file's folder could not take the file (before
+    // the link is opened), when identification fails, when the programmer is not the one (or
+    // not of the type) the last Read found, or when the file cannot be saved, the message
+    // naming the file and the system's reason; no file is written then, and an earlier file
+    // of that name is left as it was.
     bool CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount);
     // Erases the whole DataFlash. Raises ReadProgrammer::EISPException with the user's text.
     bool EraseUnitWithProgress();

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
+#include "contents/ProgramEntries.h"
 #include "contents/UnitFile.h"
 #include "image/FileLoader.h"
+#include "store/AtomicFile.h"
 
 namespace velto {
 
@@ -82,8 +85,18 @@ void RequireSameProgrammer(TReadProg& link) {
     }
 }
 
+// Pages written before the programmer was switched off and on would land at addresses of the
+// wrong page size, spread over other slots.
+void RequirePageSizeInUse(const TReadProg& link) {
+    if (link.Geometry.PowerCycleNeeded) {
+        throw EISPException(
+            "Cycle Programmer power to Set Binary Mode, then use Read button before Programming");
+    }
+}
+
 // Slot positions and page sizes come from the type the last Read found.
 void RequireSameType(const TReadProg& link) {
+    RequirePageSizeInUse(link);
     if (link.Geometry.ProgrammerType != link.Geometry.SavedProgrammerType) {
         throw EISPException(
             "Programmer type has changed. Please use Read button before Programming");
@@ -128,6 +141,13 @@ bool TForm1::WriteImageWithProgress(const WritePlan& plan) {
 bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount) {
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
+    // Reading a full unit takes minutes: a file that cannot be written is told before, not
+    // after.
+    try {
+        RequireWritable(fileName);
+    } catch (const std::runtime_error& e) {
+        throw EISPException(e.what());
+    }
     link_.IdentifyProgrammer();
     // The slot count is the last Read's: it only means something on the same programmer.
     RequireSameProgrammer(link_);
@@ -157,13 +177,17 @@ bool TForm1::CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t 
     }
     link_.DisconnectUsb();
     MarkEmptySlots(link_.ReadImage, geometry, slotCount);
-    if (TFileLoader::SaveToFile(fileName, link_.ReadImage, hf_IntelPlain) != 0) {
-        throw EISPException("Cannot write " + fileName.string());
+    try {
+        WriteFileAtomically(fileName, FormatHexText(link_.ReadImage, hf_IntelPlain));
+    } catch (const std::exception& e) {
+        // The writer's text names the file, the step and the system's reason.
+        throw EISPException(e.what());
     }
     return true;
 }
 
-std::optional<std::int32_t> TForm1::VerifyImageWithProgress(const SlotWrite& slot) {
+std::optional<std::int32_t> TForm1::VerifyImageWithProgress(
+    const SlotWrite& slot, const std::vector<std::uint32_t>& directoryEnds) {
     ProgressHooks hooks(link_, *this);
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
@@ -197,11 +221,22 @@ std::optional<std::int32_t> TForm1::VerifyImageWithProgress(const SlotWrite& slo
             throw EISPException("Programmer Read Error");
         }
         const auto base = static_cast<std::uint32_t>(page) * static_cast<std::uint32_t>(pageSize);
+        const bool endsDirectory =
+            std::find(directoryEnds.begin(), directoryEnds.end(),
+                      static_cast<std::uint32_t>(offset)) != directoryEnds.end();
         for (std::int32_t i = 0; i < pageSize; ++i) {
             const auto at = static_cast<std::uint32_t>(offset + i);
+            const std::uint8_t read =
+                link_.ReadImage.GetValue(base + static_cast<std::uint32_t>(i));
+            if (endsDirectory && static_cast<std::size_t>(i) < kSlotHeaderSize) {
+                if (static_cast<std::size_t>(i) == SlotHeaderLayout::Mark && read == 0x00) {
+                    return page;
+                }
+                continue;
+            }
             const std::uint8_t expected =
                 at < slot.SlotImage.Size() ? slot.SlotImage.GetValue(at) : std::uint8_t{0xFF};
-            if (link_.ReadImage.GetValue(base + static_cast<std::uint32_t>(i)) != expected) {
+            if (read != expected) {
                 return page;
             }
         }
@@ -218,6 +253,7 @@ bool TForm1::EraseUnitWithProgress() {
     view_.Show();
     try {
         link_.IdentifyProgrammer();
+        RequirePageSizeInUse(link_);
         view_.SetMessage("Erasing Programmer");
         return link_.EraseUnit();
     } catch (const std::exception& e) {

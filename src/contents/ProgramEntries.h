@@ -19,6 +19,9 @@ inline constexpr std::size_t Mark = 2;       // 0x00 in every valid header
 inline constexpr std::size_t PageCount = 3;  // 2 bytes, little-endian
 inline constexpr std::size_t Description = 6;
 inline constexpr std::size_t DescriptionLength = 32;
+inline constexpr std::size_t CodeLength =
+    38;  // 3 bytes, little-endian; the code follows the header
+inline constexpr std::uint32_t NoCode = 0xFFFFFF;
 inline constexpr std::size_t Filename = 95;
 inline constexpr std::size_t FilenameLength = 20;
 inline constexpr std::size_t Device = 116;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "image/Hexlist2.h"
 #include "link/ReadProgrammer.h"
@@ -25,6 +27,19 @@ void MarkEmptySlots(THexList& image, const ProgrammerGeometry& geometry, std::in
 // Pages a load of `image` writes: up to the page of its last used 16-byte line, and at least
 // page 0.
 std::int32_t LoadPageCount(const THexList& image, std::int32_t pageSize);
+
+// The first slot (1-based) of the image's directory chain, walked from page 0 as the
+// programmer walks it, that a load of the image would leave incomplete: its code, or the next
+// header its chain names inside the DataFlash, lies beyond the last page the load writes.
+// A load writes that page whole, so a slot whose code ends in blank bytes the file left out
+// still counts as complete there. No value when the chain ends within the image.
+std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
+                                                const ProgrammerGeometry& geometry);
+
+// Image offsets of the empty-slot marks behind the image's directory chain: slot positions
+// past the chain's last header whose header bytes are all kEmptySlotMark.
+std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
+                                          const ProgrammerGeometry& geometry);
 
 // The copy warning's duration for a programmer type.
 std::string CopyDuration(std::uint8_t programmerType);

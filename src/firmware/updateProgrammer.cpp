@@ -105,22 +105,7 @@ int TUpdateProg::UpdateFirmware(const std::filesystem::path& DefaultFirmwarePath
     ConnectUsb();
     Wait(kAfterConnectMs);
 
-    std::string signature;
-    try {
-        EnterIspMode();
-        signature = ReadSignature();
-    } catch (...) {
-        throw EISPException("Unable to enter ISP Mode");
-    }
-    if (signature == kUnreadableSignature) {
-        // The controller was caught running: let it start once, then take it into programming
-        // mode again.
-        FirmwareUpdating = false;
-        EnterIspMode();
-        FirmwareUpdating = true;
-        EnterIspMode();
-        signature = ReadSignature();
-    }
+    const std::string signature = ControllerSignature();
     if (signature.compare(0, kAtmelPrefix.size(), kAtmelPrefix) != 0) {
         throw EISPException("Unable to read correct device signature\rClosing...");
     }
@@ -206,6 +191,57 @@ void TUpdateProg::EraseAfterFailedVerify() {
         // The user is told the update failed in any case.
     }
     DisconnectUsb();
+}
+
+std::string TUpdateProg::ControllerSignature() {
+    std::string signature;
+    try {
+        EnterIspMode();
+        signature = ReadSignature();
+    } catch (...) {
+        throw EISPException("Unable to enter ISP Mode");
+    }
+    if (signature == kUnreadableSignature) {
+        // The controller was caught running: let it start once, then take it into programming
+        // mode again.
+        FirmwareUpdating = false;
+        EnterIspMode();
+        FirmwareUpdating = true;
+        EnterIspMode();
+        signature = ReadSignature();
+    }
+    return signature;
+}
+
+std::filesystem::path TUpdateProg::FirmwareFileFor(
+    const std::filesystem::path& DefaultFirmwarePath) {
+    if (!FirmwareFileOverride.empty()) {
+        return FirmwareFileOverride;
+    }
+    std::string signature;
+    try {
+        {
+            UpdatingFlag updating(FirmwareUpdating);
+            if (Connected) {
+                DisconnectUsb();
+            }
+            ConnectUsb();
+            Wait(kAfterConnectMs);
+            signature = ControllerSignature();
+        }
+        // Out of programming mode again: the update may well be declined.
+        EnterIspMode();
+    } catch (const std::exception&) {
+        // The update will meet the same failure and say so; the question names the default.
+        signature.clear();
+    }
+    if (Connected) {
+        DisconnectUsb();
+    }
+    const IniFile progsetting(ResolveProgramFile(ProgramFolder, "progsetting.ini"));
+    const std::optional<firmware::TFirmwareSelection> selection =
+        firmware::SelectFirmware(signature, ProgramFolder, progsetting);
+    return selection ? selection->file : DefaultFirmwarePath;
 }
 
 std::string TUpdateProg::ReadSignature() {

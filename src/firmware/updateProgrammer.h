@@ -24,6 +24,12 @@ class TUpdateProg : public TReadProg {
     // firmware. Returns 0; every failure is raised. FirmwareUpdating is clear afterwards.
     int UpdateFirmware(const std::filesystem::path& DefaultFirmwarePath);
 
+    // The file UpdateFirmware(DefaultFirmwarePath) would program on the connected controller:
+    // FirmwareFileOverride, else the one "progsetting.ini" names for the controller's signature,
+    // else (no signature, or one without firmware) DefaultFirmwarePath. The controller is taken
+    // into programming mode to read its signature and let run again; the link is closed after.
+    std::filesystem::path FirmwareFileFor(const std::filesystem::path& DefaultFirmwarePath);
+
     // Six upper-case hex digits ("1E9306"), read at the slowest clock.
     std::string ReadSignature();
     void ChipErase();
@@ -55,6 +61,9 @@ class TUpdateProg : public TReadProg {
 
   private:
     void ShowStatus(const std::string& text);
+    // Takes the controller into programming mode (FirmwareUpdating set) and reads its
+    // signature; raises "Unable to enter ISP Mode" when it does not answer.
+    std::string ControllerSignature();
     // Erases the controller after a failed verify, so no half-written firmware runs.
     void EraseAfterFailedVerify();
 };

@@ -47,20 +47,23 @@ std::string ReadFileText(const std::filesystem::path& fileName) {
 
 namespace {
 
-int LoadViews(THexList& image, const hexformats::TLineList& lines) {
+int LoadViews(THexList& image, const hexformats::TLineList& lines, THexEnding* ending = nullptr) {
     image.Clear();
     const int format = hexformats::DetectFormat(lines);
     if (format <= 0) {
         throw EHexFormatError(lines.empty() ? "The file is empty" : "Not a recognised hex format");
     }
-    hexformats::ReadLines(image, lines, format);
+    const THexEnding met = hexformats::ReadLines(image, lines, format);
+    if (ending != nullptr) {
+        *ending = met;
+    }
     return format;
 }
 
 // The error result of the class-level operations; the reasons are for LoadHex* callers.
-int ResultOf(THexList& image, const hexformats::TLineList& lines) {
+int ResultOf(THexList& image, const hexformats::TLineList& lines, THexEnding* ending = nullptr) {
     try {
-        LoadViews(image, lines);
+        LoadViews(image, lines, ending);
         return 0;
     } catch (const ISPDefs::EISPException&) {
         return -1;
@@ -82,10 +85,11 @@ EHexDamaged EHexDamaged::InFile(const std::filesystem::path& fileName) const {
         what_ + " in " + fileName.string() + ", line " + std::to_string(line_) + ": " + detail_);
 }
 
-int TFileLoader::LoadFromFile(const std::filesystem::path& fileName, THexList& image, int) {
+int TFileLoader::LoadFromFile(const std::filesystem::path& fileName, THexList& image, int,
+                              THexEnding* ending) {
     image.Clear();
     const std::string text = ReadFileText(fileName);
-    return ResultOf(image, hexformats::TLineList(text));
+    return ResultOf(image, hexformats::TLineList(text), ending);
 }
 
 int TFileLoader::LoadFromLines(THexList& image, const std::vector<std::string>& lines, int) {

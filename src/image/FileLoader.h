@@ -49,6 +49,12 @@ class EHexDamaged : public EHexFormatError {
     std::string detail_;
 };
 
+// Whether a text ended with the record its format closes with (Intel HEX type 01, S7/S8/S9,
+// the Tektronix formats' termination records). A text cut short at a line end reads without
+// any error, so a caller that must have the whole file asks for this. The address listings
+// have no closing record: Undefined.
+enum class THexEnding { Met, Missing, Undefined };
+
 // Reads and writes memory images as hex text. Stateless: every operation is class-level.
 class TFileLoader {
   public:
@@ -56,8 +62,9 @@ class TFileLoader {
     // loads them. 0 = read; -1 = not recognised, or an address beyond the image's size.
     // A file that cannot be opened or read throws std::runtime_error naming the file.
     // `format` only switches detection on: whatever its value (negative ones included) the
-    // format is detected from the text.
-    static int LoadFromFile(const std::filesystem::path& fileName, THexList& image, int format);
+    // format is detected from the text. With `ending`, a read file's ending is stored there.
+    static int LoadFromFile(const std::filesystem::path& fileName, THexList& image, int format,
+                            THexEnding* ending = nullptr);
     static int LoadFromLines(THexList& image, const std::vector<std::string>& lines, int format);
     // The format code of the lines; -1 for no lines at all.
     static int DetectFormat(const std::vector<std::string>& lines);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/FileLoader.h"
 #include "image/Hexlist2.h"
 
 // The hex families' detection, readers and writers, on views of the lines so that a large
@@ -72,8 +73,9 @@ int DetectFormat(const TLineList& lines);
 // that detection did not accept must not be passed: the readers trust their characters.
 // Throws the image's exception for an address beyond it, EHexFormatError for a record too
 // short for the fields its type needs, and EHexDamaged for a record whose checksum differs
-// or an S-record count that does not match the data records before it.
-void ReadLines(THexList& image, const TLineList& lines, int format);
+// or an S-record count that does not match the data records before it. Tells whether the
+// lines ended with the format's closing record.
+THexEnding ReadLines(THexList& image, const TLineList& lines, int format);
 
 // Appends the image's text in the format (1..10) to `out`, each line ended by CR LF.
 void WriteText(const THexList& image, int format, std::string& out);

@@ -98,7 +98,7 @@ void StoreBytes(THexList& image, std::uint32_t address, std::string_view line, s
     }
 }
 
-void ReadIntel(THexList& image, const TLineList& lines) {
+THexEnding ReadIntel(THexList& image, const TLineList& lines) {
     // Upper linear base (type 04) and segment base (type 02) are independent and add up.
     std::uint32_t upperBase = 0;
     std::uint32_t segmentBase = 0;
@@ -121,7 +121,7 @@ void ReadIntel(THexList& image, const TLineList& lines) {
                 break;
             }
             case 0x01:
-                return;
+                return THexEnding::Met;
             case 0x02:
             case 0x04: {
                 if (count < 2) {
@@ -134,6 +134,7 @@ void ReadIntel(THexList& image, const TLineList& lines) {
                 break;
         }
     }
+    return THexEnding::Missing;
 }
 
 // Address bytes of S0..S9 data records; 0 = not a data record.
@@ -142,7 +143,7 @@ constexpr std::array<std::size_t, 10> kSRecordAddressBytes{0, 2, 3, 4, 2, 0, 0, 
 constexpr std::size_t kS5CountBytes = 2;
 constexpr std::size_t kS6CountBytes = 3;
 
-void ReadSRecords(THexList& image, const TLineList& lines) {
+THexEnding ReadSRecords(THexList& image, const TLineList& lines) {
     std::size_t lineNumber = 0;
     std::uint32_t dataRecords = 0;
     for (std::string_view line : lines) {
@@ -153,7 +154,7 @@ void ReadSRecords(THexList& image, const TLineList& lines) {
         CheckSRecord(line, lineNumber);
         const int type = line[1] - '0';
         if (type >= 7) {
-            return;
+            return THexEnding::Met;
         }
         // "S" type count(2) address(2 * addressBytes) data checksum(2)
         const std::size_t count = ByteAt(line, 2);
@@ -184,9 +185,10 @@ void ReadSRecords(THexList& image, const TLineList& lines) {
         StoreBytes(image, address, line, 4 + 2 * addressBytes, count - addressBytes - 1);
         ++dataRecords;
     }
+    return THexEnding::Missing;
 }
 
-void ReadExtendedTektronix(THexList& image, const TLineList& lines) {
+THexEnding ReadExtendedTektronix(THexList& image, const TLineList& lines) {
     std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
         ++lineNumber;
@@ -199,7 +201,7 @@ void ReadExtendedTektronix(THexList& image, const TLineList& lines) {
         }
         CheckExtendedTektronix(line, lineNumber);
         if (type == '8') {
-            return;
+            return THexEnding::Met;
         }
         // "%" length(2) type(1) checksum(2) N(1) address(N) data
         constexpr std::size_t kAddressLength = 6;
@@ -213,9 +215,10 @@ void ReadExtendedTektronix(THexList& image, const TLineList& lines) {
         const std::size_t data = kAddressLength + 1 + digits;
         StoreBytes(image, address, line, data, (line.size() - data) / 2);
     }
+    return THexEnding::Missing;
 }
 
-void ReadTektronix(THexList& image, const TLineList& lines) {
+THexEnding ReadTektronix(THexList& image, const TLineList& lines) {
     std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
         ++lineNumber;
@@ -225,14 +228,15 @@ void ReadTektronix(THexList& image, const TLineList& lines) {
         // "/" address(4) count(2) header checksum(2) data(2 * count) data checksum(2)
         const std::size_t count = ByteAt(line, 5);
         if (count == 0) {
-            return;
+            return THexEnding::Met;
         }
         CheckTektronixData(line, lineNumber, count);
         StoreBytes(image, ValueAt(line, 1, 4), line, 9, count);
     }
+    return THexEnding::Missing;
 }
 
-void ReadListing(THexList& image, const TLineList& lines, bool words) {
+THexEnding ReadListing(THexList& image, const TLineList& lines, bool words) {
     for (std::string_view line : lines) {
         if (line.empty()) {
             continue;
@@ -250,11 +254,12 @@ void ReadListing(THexList& image, const TLineList& lines, bool words) {
             image.SetValue(ValueAt(line, 0, 4), ByteAt(line, 5));
         }
     }
+    return THexEnding::Undefined;
 }
 
 }  // namespace
 
-void ReadLines(THexList& image, const TLineList& lines, int format) {
+THexEnding ReadLines(THexList& image, const TLineList& lines, int format) {
     switch (format) {
         case 1:
         case 2:

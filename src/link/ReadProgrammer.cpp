@@ -818,6 +818,7 @@ void TReadProg::ClassifyProgrammer() {
                 if (ReceiveByte() != kAck) {
                     throw EISPException("Unable to change to Binary Mode");
                 }
+                Geometry.PowerCycleNeeded = true;
                 prompter_.Inform("Cycle Programmer power to Set Binary Mode");
             }
             break;
@@ -870,6 +871,7 @@ void TReadProg::IdentifyProgrammer() {
     ReadProgSettingsFile();
     Geometry.ReportedFirmwareVersion.reset();
     Geometry.ReportedHardwareVersion.reset();
+    Geometry.PowerCycleNeeded = false;
 
     if (ForceUpdate) {
         Button4Click();

@@ -65,6 +65,10 @@ struct ProgrammerGeometry {
     ProgSettings Settings;
     // The main window's caption for this programmer ("Velto USB Handheld Programmer v5.0.0").
     std::string Caption;
+    // A type-2 programmer whose DataFlash was just told to use power-of-two pages keeps its
+    // old page size until it is switched off and on: every page address would be wrong, so no
+    // DataFlash write may run until an identification after the power cycle.
+    bool PowerCycleNeeded = false;
     // Whether the main window shows its program-count limit (limitPrograms, Label7,
     // ProgCount); a type-2 identification leaves it as it was.
     bool ProgramLimitVisible = true;

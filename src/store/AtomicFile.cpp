@@ -65,6 +65,28 @@ int CreateTemporary(const std::filesystem::path& target, std::string& temp) {
 
 }  // namespace
 
+void RequireWritable(const std::filesystem::path& path) {
+    const std::filesystem::path target = ReplacedFile(path);
+    const auto fail = [&path](int error) {
+        std::string message = "Cannot write ";
+        message += path.string();
+        message += ": ";
+        message += std::strerror(error);
+        throw std::runtime_error(message);
+    };
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        fail(EISDIR);
+    }
+    std::string temp;
+    const int fd = CreateTemporary(target, temp);
+    if (fd < 0) {
+        fail(errno);
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
     const std::filesystem::path target = ReplacedFile(path);
     std::string temp;

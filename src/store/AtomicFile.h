@@ -13,4 +13,11 @@ namespace velto {
 // earlier file of that name is left untouched.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 
+// Makes sure, before long work whose result goes to `path`, that WriteFileAtomically could
+// put a file there: a temporary file is created in its folder and removed again, and `path`
+// must not be a folder. Throws std::runtime_error "Cannot write PATH: " + the system's reason
+// ("No such file or directory", "Not a directory", "Permission denied"...) otherwise. Nothing
+// is left behind, and an existing file of that name is not touched.
+void RequireWritable(const std::filesystem::path& path);
+
 }  // namespace velto

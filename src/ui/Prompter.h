@@ -27,6 +27,14 @@ class Prompter {
                                                 const std::string& defaultExtension,
                                                 const std::string& initialFolder) = 0;
 
+    // The question identification leads to when the programmer asks for new firmware: OK
+    // erases and reprograms the programmer's own controller. It is a question of its own so
+    // that a front end which answers questions on the user's behalf can keep this one apart;
+    // a front end with a person in front of it asks it like any other.
+    virtual MsgResult AskFirmwareUpdate(const std::string& text) {
+        return Ask(MsgKind::Information, "", text, MsgButtons::OkCancel, MsgResult::Ok);
+    }
+
     // Shorthands for the common boxes.
     void Inform(const std::string& text, const std::string& title = {}) {
         Ask(MsgKind::Information, title, text, MsgButtons::Ok, MsgResult::Ok);

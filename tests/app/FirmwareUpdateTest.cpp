@@ -77,7 +77,7 @@ TEST_P(ListOffersTheUpdate, TakesItFromThePackedFileAndThenReadsTheProgrammer) {
     const Firmware fw = GetParam();
     Prepare(fw);
 
-    const Result first = Run({"list", "--yes"});
+    const Result first = Run({"list", "--update-firmware"});
     EXPECT_EQ(first.status, kExitOk) << first.err;
     EXPECT_NE(first.err.find("Programmer Needs Firmware update\nPress OK to Update\nVersion:$" +
                              std::string(fw.version) + "\n"),
@@ -99,11 +99,64 @@ INSTANTIATE_TEST_SUITE_P(Controllers, ListOffersTheUpdate, ::testing::Values(kHa
                                                           : std::string("Portable");
                          });
 
+// --yes answers the loader's questions, never the offer to reprogram the programmer's own
+// controller: every command that reads the programmer stops at that question unless it was
+// given --update-firmware. The programmer here answers '?' to its first identification, so
+// only its controller's signature tells which firmware file the update would program.
+struct ReadingCommand {
+    const char* name;
+    Args args;
+};
+
+class YesNeverReflashes : public FirmwareUpdateCli,
+                          public ::testing::WithParamInterface<ReadingCommand> {};
+
+TEST_P(YesNeverReflashes, TheCommandStopsAtTheQuestion) {
+    Prepare(kPortable);
+    ASSERT_EQ(Run({"sim", "fault", "identify-question-marks", "1"}).status, kExitOk);
+    const Result r = Run(GetParam().args);
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("Programmer Needs Firmware update\nVersion:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nFirmware:" + FilePath(kPortable).string() + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--update-firmware"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Erasing"), std::string::npos) << r.err;
+    EXPECT_EQ(SimNow().controller.flash, oldFlash_);
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0x80));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, YesNeverReflashes,
+    ::testing::Values(ReadingCommand{"List", {"list", "--yes"}},
+                      ReadingCommand{"CopyUnit", {"copy-unit", "c.prg", "--yes"}},
+                      ReadingCommand{"LoadUnit", {"load-unit", "u.prg", "--yes"}},
+                      ReadingCommand{"VerifyUnit", {"verify-unit", "u.prg", "--yes"}},
+                      ReadingCommand{"New",
+                                     {"new", kSampleHex.string(), "--device", "PIC18F4550",
+                                      "--description", "X", "--yes"}},
+                      ReadingCommand{"Delete", {"delete", "1", "--yes"}},
+                      ReadingCommand{"Find", {"find", "X"}},
+                      ReadingCommand{"Details", {"details", "1"}},
+                      ReadingCommand{"SlotShow", {"slot", "show", "--slot", "1"}}),
+    [](const ::testing::TestParamInfo<ReadingCommand>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(FirmwareUpdateCli, UpdateFirmwareTakesTheFileTheQuestionNamed) {
+    Prepare(kPortable);
+    ASSERT_EQ(Run({"sim", "fault", "identify-question-marks", "1"}).status, kExitOk);
+    const Result r = Run({"list", "--update-firmware"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("\nFirmware:" + FilePath(kPortable).string() + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(kPortable.versionByte));
+}
+
 TEST_F(FirmwareUpdateCli, ListWhoseUpdateFailsEndsWithFailureAndLeavesTheFirmware) {
     Prepare(kHandheld);
     std::filesystem::remove(FilePath(kHandheld));
 
-    const Result r = Run({"list", "--yes"});
+    const Result r = Run({"list", "--update-firmware"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(
         r.err.find("Firmware file not found\n" + FilePath(kHandheld).string() + "\nClosing..."),
@@ -120,7 +173,7 @@ TEST_F(FirmwareUpdateCli, UpdateCommandAsksFirstAndCancelChangesNothing) {
     EXPECT_NE(r.err.find("Programmer Needs Firmware update\nPress OK to Update\nVersion:$C1\n"
                          "Firmware:" +
                          program_.string() +
-                         "/FirmWare\\zrmpicusb.upd\n"
+                         "/FirmWare/zrmpicusb.upd\n"
                          "Click Cancel to Exit and check battery or OK to "
                          "do Update"),
               std::string::npos)

@@ -204,6 +204,58 @@ TEST_F(ProgramCommands, VerifyUnitFollowsLoadUnitAndNamesAChangedPage) {
     EXPECT_TRUE(Contains(r.err, "513")) << r.err;
 }
 
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+// A copy marks every slot position behind its slots with a header of 0xFE bytes; a programmer
+// filled by `new` holds blank bytes there, which end its directory just as well. Only a header
+// there that goes on with the directory differs.
+struct CopyVerifyCase {
+    const char* name;
+    std::int32_t page;  // the byte changed in the programmer after the copy
+    std::size_t byte;
+    std::uint8_t value;
+    const char* failure;  // empty: verify-unit passes
+};
+
+class VerifyAfterCopy : public testing::SlotTool,
+                        public ::testing::WithParamInterface<CopyVerifyCase> {};
+
+TEST_P(VerifyAfterCopy, ComparesTheSlotsAndWhereTheDirectoryEnds) {
+    const CopyVerifyCase& c = GetParam();
+    InitSim(3);
+    for (const char* description : {"One", "Two", "Three"}) {
+        New(Blink18(), "PIC18F4550", description, {"--yes"});
+    }
+    const std::string unit = Path("u.prg");
+    ASSERT_EQ(Run({"copy-unit", unit, "--yes"}).status, kExitOk);
+    const CliResult same = Run({"verify-unit", unit});
+    ASSERT_EQ(same.status, kExitOk) << same.err;
+
+    sim::SimState state = Sim();
+    state.dataFlash[static_cast<std::size_t>(c.page) * 1024 + c.byte] = c.value;
+    sim::SaveSimState(dir_ / "sim", state);
+    const CliResult r = Run({"verify-unit", unit});
+    if (*c.failure == '\0') {
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    } else {
+        EXPECT_EQ(r.status, kExitFailure);
+        EXPECT_TRUE(Contains(r.err, c.failure)) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, VerifyAfterCopy,
+    ::testing::Values(
+        CopyVerifyCase{"CodeOfSlotTwo", 258 + 1, 10, 0x5A, "Verify failed at page 259 (slot 002)"},
+        CopyVerifyCase{"BlankHeaderBytesBehindTheSlots", 774, 40, 0x12, ""},
+        CopyVerifyCase{"ErasedHeaderBehindTheSlots", 1032, 2, 0x7E, ""},
+        CopyVerifyCase{"DirectoryGoesOn", 774, 2, 0x00, "Verify failed at page 774 (slot 004)"},
+        CopyVerifyCase{"DataBehindAMark", 774, 200, 0x00, "Verify failed at page 774 (slot 004)"}),
+    CaseName<CopyVerifyCase>);
+
 // On the portable programmer a file name or description that another slot uses asks first;
 // without a terminal and without --yes the answer is No.
 struct DuplicateCase {

@@ -54,6 +54,38 @@ INSTANTIATE_TEST_SUITE_P(
                 MsgResult::Abort, MsgResult::Abort}),
     [](const ::testing::TestParamInfo<AskCase>& param) { return param.param.name; });
 
+// The offer of a firmware update is taken only with --update-firmware: neither --yes nor an
+// answer typed on the terminal reprograms the controller.
+struct FirmwareCase {
+    const char* name;
+    bool interactive;
+    bool assumeYes;
+    bool allowed;
+    MsgResult answer;
+};
+
+class FirmwareQuestion : public ::testing::TestWithParam<FirmwareCase> {};
+
+TEST_P(FirmwareQuestion, IsTakenOnlyWhenAllowed) {
+    const FirmwareCase& c = GetParam();
+    std::istringstream in("o\n");
+    std::ostringstream err;
+    TerminalPrompter prompter(in, err, c.interactive, c.assumeYes);
+    prompter.SetFirmwareUpdateAllowed(c.allowed);
+    EXPECT_EQ(prompter.AskFirmwareUpdate("Needs update\rFirmware:/p/FirmWare/x.upd"), c.answer);
+    EXPECT_EQ(err.str().rfind("Needs update\nFirmware:/p/FirmWare/x.upd\n", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().find("--update-firmware") != std::string::npos, !c.allowed) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareQuestion,
+    ::testing::Values(FirmwareCase{"YesFlag", false, true, false, MsgResult::Cancel},
+                      FirmwareCase{"OkTyped", true, false, false, MsgResult::Cancel},
+                      FirmwareCase{"NoTerminal", false, false, false, MsgResult::Cancel},
+                      FirmwareCase{"UpdateFlag", false, false, true, MsgResult::Ok},
+                      FirmwareCase{"UpdateFlagWithYes", true, true, true, MsgResult::Ok}),
+    [](const ::testing::TestParamInfo<FirmwareCase>& param) { return param.param.name; });
+
 TEST(TerminalPrompter, MessagesGoToStandardErrorWithLineBreaks) {
     std::istringstream in;
     std::ostringstream err;

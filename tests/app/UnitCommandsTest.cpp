@@ -201,6 +201,49 @@ TEST_F(UnitCommands, FailuresAndMessages) {
     EXPECT_NE(none.err.find("velto sim init"), std::string::npos) << none.err;
 }
 
+// A type-2 programmer whose DataFlash still uses its old page size is told to change; it
+// takes the new size only once switched off and on, which the simulator's next run is.
+TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
+    InitSim("2");
+    sim::SimState state = sim::LoadSimState(SimDir());
+    state.binaryPageMode = false;
+    sim::SaveSimState(SimDir(), state);
+    const std::string unit = Path("three.prg");
+    ASSERT_EQ(TFileLoader::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+
+    const std::string refusal =
+        "Error: Cycle Programmer power to Set Binary Mode, then use Read button before "
+        "Programming\n";
+    for (const Args& args : {Args{"load-unit", unit, "--yes"}, Args{"erase-unit", "--yes"}}) {
+        sim::SimState reset = sim::LoadSimState(SimDir());
+        reset.binaryPageMode = false;
+        sim::SaveSimState(SimDir(), reset);
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, kExitFailure) << args[0];
+        EXPECT_NE(r.err.find("Cycle Programmer power to Set Binary Mode\n"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+        EXPECT_EQ(sim::LoadSimState(SimDir()).dataFlash, state.dataFlash) << args[0];
+    }
+
+    const Result loaded = Run({"load-unit", unit, "--yes"});
+    EXPECT_EQ(loaded.status, kExitOk) << loaded.err;
+}
+
+TEST_F(UnitCommands, CopyToAFolderThatCannotTakeTheFileFailsAtOnce) {
+    InitSim("2");
+    const std::string unit = Path("three.prg");
+    ASSERT_EQ(TFileLoader::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(Run({"load-unit", unit, "--yes"}).status, kExitOk);
+    const std::string output = Path("three.prg/copy.prg");
+    const Result r = Run({"copy-unit", output, "--yes"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("Error: Cannot write " + output + ": Not a directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Reading Programmer...."), std::string::npos) << "no page was read";
+}
+
 TEST_F(UnitCommands, BadUsage) {
     struct Case {
         Args args;

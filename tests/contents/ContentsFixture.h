@@ -159,6 +159,9 @@ class FixedTypeDialog : public ProgrammerTypeDialog {
 class FakeUpdater : public FirmwareUpdater {
   public:
     explicit FakeUpdater(sim::SimBridge& bridge) : bridge_(bridge) {}
+    std::filesystem::path FirmwareFileFor(const FirmwareUpdateRequest& request) override {
+        return chosenFile.empty() ? FirmwareUpdater::FirmwareFileFor(request) : chosenFile;
+    }
     bool UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView&) override {
         ++runs;
         lastRequest = request;
@@ -169,6 +172,8 @@ class FakeUpdater : public FirmwareUpdater {
     }
     bool succeed = true;
     std::uint8_t newVersion = 0xC1;
+    // When set, the file the updater says it would program.
+    std::filesystem::path chosenFile;
     int runs = 0;
     FirmwareUpdateRequest lastRequest;
 
@@ -186,7 +191,12 @@ class ObservedPrompter : public ScriptedPrompter {
         }
         return ScriptedPrompter::Ask(kind, title, text, buttons, defaultButton);
     }
+    MsgResult AskFirmwareUpdate(const std::string& text) override {
+        ++firmwareQuestions;
+        return ScriptedPrompter::AskFirmwareUpdate(text);
+    }
     std::function<void()> onAsk;
+    int firmwareQuestions = 0;
 };
 
 // A simulated programmer of one type behind a link with a virtual clock, with the settings

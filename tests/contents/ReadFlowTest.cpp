@@ -22,8 +22,10 @@ class HookedFixture : public ContentsFixture {
     std::vector<sim::UsbDevice> saved;
 };
 
+// The question names the firmware file as a path of this system.
 std::string FirmwareOffer(const ContentsFixture& f, const std::string& reason,
-                          const std::string& version, const std::string& file) {
+                          const std::string& version, std::string file) {
+    std::replace(file.begin(), file.end(), '\\', '/');
     return reason + "\rVersion:" + version + "\rFirmware:" + f.programFolder.string() + file +
            "\rClick Cancel to Exit and check battery or OK to do Update";
 }
@@ -290,8 +292,11 @@ TEST(ReadProgButtonClick, FirmwareUpdateOffer) {
         EXPECT_TRUE(f.prompter.AllShown());
         EXPECT_EQ(outcome.State, c.state);
         EXPECT_EQ(f.updater.runs, c.answer == MsgResult::Ok ? 1 : 0);
+        EXPECT_EQ(f.prompter.firmwareQuestions, 1) << "asked as the firmware question";
         if (f.updater.runs == 1) {
             EXPECT_EQ(f.updater.lastRequest.FirmwareFileName, "FirmWare\\zrmpicusb.upd");
+            EXPECT_EQ(f.updater.lastRequest.FirmwareFile,
+                      f.programFolder / "FirmWare" / "zrmpicusb.upd");
             EXPECT_EQ(f.progress.record.opened, 1);
             EXPECT_EQ(f.progress.record.closed, 1);
         }
@@ -300,6 +305,22 @@ TEST(ReadProgButtonClick, FirmwareUpdateOffer) {
         }
         EXPECT_FALSE(f.bridge.IsOpen());
     }
+}
+
+// The updater knows best which file it will program (identification may not have told the
+// controller); the question names that file and the update is told to program it.
+TEST(ReadProgButtonClick, TheOfferNamesTheFileTheUpdateWillProgram) {
+    ContentsFixture f(0);
+    sim::SetFirmwareVersion(f.bridge.State(), 0xB0);
+    f.updater.chosenFile = f.programFolder / "FirmWare" / "brennick.upd";
+    f.prompter.Expect(MsgKind::Information, "",
+                      FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update",
+                                    "$C1", "FirmWare\\brennick.upd"),
+                      MsgButtons::OkCancel, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().ReadProgButtonClick().State, ReadState::Normal);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.updater.runs, 1);
+    EXPECT_EQ(f.updater.lastRequest.FirmwareFile, f.updater.chosenFile);
 }
 
 // After an update the programmer runs new firmware that has forgotten the tag of the earlier

@@ -22,6 +22,11 @@ constexpr const char* kLoadQuestion =
     "This Operation will replace ALL existing programs\r\rDo you want to continue?";
 constexpr const char* kEraseQuestion = "Are you sure you want to erase ALL programs?";
 
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
 std::string CopyQuestion(const std::string& duration) {
     return "This Operation can take up to " + duration + "\r\rDo you want to continue?";
 }
@@ -212,6 +217,79 @@ TEST(CopyButtonClick, AFailedCopyLeavesNoPartialFile) {
     }
 }
 
+// An output the copy could never write is refused before the programmer is read at all.
+struct OutputCase {
+    const char* name;
+    const char* file;  // in the test's folder, where "plain" is a file and "folder" a folder
+    const char* reason;
+};
+
+class CopyToUnwritableOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(CopyToUnwritableOutput, FailsAtOnceNamingTheReason) {
+    const OutputCase& c = GetParam();
+    WholeUnit f(3, 2);
+    WriteTextFile(f.File("plain"), "keep\r\n");
+    std::filesystem::create_directories(f.File("folder"));
+    const std::string file = f.File(c.file).string();
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter
+        .Expect(MsgKind::Warning, "", CopyQuestion("20 minutes"), MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Error, "", "Cannot write " + file + ": " + c.reason, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().CopyButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.BytesWritten(), written) << "the link was not opened";
+    EXPECT_EQ(ReadTextFile(f.File("plain")), "keep\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(f.File("folder")));
+    EXPECT_TRUE(f.progress.record.finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CopyToUnwritableOutput,
+    ::testing::Values(OutputCase{"MissingFolder", "missing/u.prg", "No such file or directory"},
+                      OutputCase{"FolderIsAFile", "plain/u.prg", "Not a directory"},
+                      OutputCase{"FileIsAFolder", "folder", "Is a directory"}),
+    CaseName<OutputCase>);
+
+// A progress window during which the output folder goes away (a USB stick pulled, say).
+class FolderRemovingView : public testing::RecordingProgressView {
+  public:
+    FolderRemovingView(testing::ProgressRecord& record, std::filesystem::path folder)
+        : RecordingProgressView(record), folder_(std::move(folder)) {}
+    void SetProgress(std::int32_t position, std::int32_t max) override {
+        RecordingProgressView::SetProgress(position, max);
+        if (position == 100) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+TEST(CopyUnitToFile, AFailedSaveNamesTheReasonAndLeavesNoFile) {
+    WholeUnit f(3, 2);
+    const std::filesystem::path folder = f.File("stick");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "u.prg";
+    testing::ProgressRecord record;
+    FolderRemovingView view(record, folder);
+    TForm1 form(f.link, view);
+    try {
+        form.CopyUnitToFile(file, 2);
+        ADD_FAILURE() << "saved";
+    } catch (const ReadProgrammer::EISPException& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + file.string() +
+                                             ": cannot create a temporary file (No such file "
+                                             "or directory)");
+    }
+    EXPECT_EQ(CopyPageReads(f.clock), 516u) << "every page was read";
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(f.link.Connected);
+}
+
 // The slot count comes from the last Read: a copy of another programmer is refused before any
 // page is read, and no file is written.
 TEST(CopyButtonClick, RefusesAProgrammerThatChangedSinceTheRead) {
@@ -315,7 +393,8 @@ TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
     WholeUnit f(3, 2);
     const std::filesystem::path file = f.File("lone.prg");
     THexList image(8388608);
-    const TSlotHeaderBytes h = testing::MakeHeader(258, 1, "001 lone", "lone.hex", "PIC16F84");
+    // The chain ends at the header: its next page lies beyond the DataFlash.
+    const TSlotHeaderBytes h = testing::MakeHeader(0xFFFF, 1, "001 lone", "lone.hex", "PIC16F84");
     std::copy(h.begin(), h.end(), image.DataPointer(0));
     ASSERT_EQ(TFileLoader::SaveToFile(file, image, hf_IntelPlain), 0);
     const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
@@ -331,8 +410,151 @@ TEST(LoadButtonClick, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
     EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), before.begin() + 1024));
     EXPECT_EQ(std::count(f.clock.Waits().begin(), f.clock.Waits().end(), 40u), 1)
         << "one page write";
-    EXPECT_EQ(f.state.Entries.EntryCount(), 2) << "the old second slot is still chained";
+    EXPECT_EQ(f.state.Entries.EntryCount(), 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Load Unit refuses a file that cannot stand for a whole unit, before the link is opened.
+
+std::string IncompleteText(const std::string& file, const std::string& why) {
+    return "Programmer file " + file + " is incomplete: " + why;
+}
+
+// Offers `file` to Load Unit, which must refuse it with `text` and leave the DataFlash as it
+// was.
+void ExpectRefused(WholeUnit& f, const std::string& file, const std::string& text) {
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    const std::uint64_t written = f.bridge.BytesWritten();
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Warning, "File Format Warning", text, MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.State().dataFlash, before);
+    EXPECT_EQ(f.bridge.BytesWritten(), written) << "the link was not opened";
+    EXPECT_EQ(f.progress.record.opened, 0);
+    EXPECT_FALSE(f.window.busy);
+}
+
+const std::filesystem::path kThreeSlots =
+    std::filesystem::path(VELTO_TEST_DATA) / "unit" / "type2-three-slots.prg";
+
+std::string JoinLines(const V& lines, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+        text += lines[i] + "\r\n";
+    }
+    return text;
+}
+
+// The fixture's lines: 0 a base record; 1-72 slot 1 (pages 0-2); 77-148 slot 2 (pages
+// 512-514); 153-224 slot 3 (pages 1024-1026); 229-284 the empty-slot marks of positions 4 to
+// 8; 285 the end record. Every slot's header names the next slot position.
+struct CutCase {
+    const char* name;
+    int format;        // the fixture as Intel HEX, or rewritten in this format
+    std::size_t kept;  // lines kept from the start
+    bool appendEnd;    // an end record put back after them
+    const char* why;
+};
+
+class CutUnitFile : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutUnitFile, IsRefusedAndTheProgrammerKeepsItsPrograms) {
+    const CutCase& c = GetParam();
+    WholeUnit f(2, 6);
+    V lines = SplitTextLines(ReadTextFile(kThreeSlots));
+    ASSERT_EQ(lines.size(), 286u);
+    ASSERT_EQ(lines.back(), ":00000001FF");
+    if (c.format != hf_IntelPlain) {
+        THexList image(2097152);
+        ASSERT_EQ(LoadHexLines(image, lines), hf_IntelLinear);
+        lines = SplitTextLines(FormatHexText(image, c.format));
+    }
+    const std::size_t kept = c.kept == 0 ? lines.size() - 1 : c.kept;
+    const std::string file = f.File("cut.prg").string();
+    WriteTextFile(file, JoinLines(lines, kept) + (c.appendEnd ? ":00000001FF\r\n" : ""));
+    ExpectRefused(f, file, IncompleteText(file, c.why));
+}
+
+constexpr const char* kNoEnd = "it ends without its end record";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, CutUnitFile,
+    ::testing::Values(
+        CutCase{"InSlotOneHeader", hf_IntelPlain, 4, false, "slot 001 ends beyond the file's data"},
+        CutCase{"InSlotOneHeaderEnded", hf_IntelPlain, 4, true,
+                "slot 001 ends beyond the file's data"},
+        CutCase{"InSlotTwo", hf_IntelPlain, 100, false, "slot 002 ends beyond the file's data"},
+        CutCase{"BeforeSlotThreeEnded", hf_IntelPlain, 153, true,
+                "slot 002 ends beyond the file's data"},
+        CutCase{"InSlotThreeEnded", hf_IntelPlain, 200, true,
+                "slot 003 ends beyond the file's data"},
+        CutCase{"BeforeTheMarksEnded", hf_IntelPlain, 229, true,
+                "slot 003 ends beyond the file's data"},
+        CutCase{"InTheMarks", hf_IntelPlain, 245, false, kNoEnd},
+        CutCase{"BeforeTheEndRecord", hf_IntelPlain, 0, false, kNoEnd},
+        CutCase{"SRecordsBeforeTheirEnd", hf_SRec32, 0, false, kNoEnd}),
+    CaseName<CutCase>);
+
+TEST(LoadButtonClick, TheWholeFixtureLoads) {
+    WholeUnit f(2, 6);
+    const std::string file = kThreeSlots.string();
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+    const THexList expected = LoadUnitFile(kThreeSlots, 2097152);
+    const std::vector<std::uint8_t>& after = f.bridge.State().dataFlash;
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 3585 * 512, expected.DataPointer(0)));
+    EXPECT_EQ(f.state.Entries.EntryCount(), 3);
+}
+
+// A slot whose code the file does not hold whole. The page holding the file's last byte is
+// written whole, so blank code bytes the file leaves out on that page are still written.
+struct CodeCase {
+    const char* name;
+    std::uint16_t nextPage;
+    std::uint32_t codeLength;  // header bytes 38-40
+    bool loads;
+};
+
+class LoneHeader : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(LoneHeader, LoadsOnlyWhenTheFileHoldsItsSlot) {
+    const CodeCase& c = GetParam();
+    WholeUnit f(3, 2);
+    const std::string file = f.File("lone.prg").string();
+    THexList image(8388608);
+    TSlotHeaderBytes h = testing::MakeHeader(c.nextPage, 1, "001 lone", "lone.hex", "PIC16F84");
+    h[38] = static_cast<std::uint8_t>(c.codeLength & 0xFF);
+    h[39] = static_cast<std::uint8_t>(c.codeLength >> 8 & 0xFF);
+    h[40] = static_cast<std::uint8_t>(c.codeLength >> 16);
+    std::copy(h.begin(), h.end(), image.DataPointer(0));
+    image.SetValue(128, 0x12);  // the first code byte
+    ASSERT_EQ(TFileLoader::SaveToFile(file, image, hf_IntelPlain), 0);
+    if (!c.loads) {
+        ExpectRefused(f, file, IncompleteText(file, "slot 001 ends beyond the file's data"));
+        return;
+    }
+    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+        .ExpectFile(file)
+        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
+                MsgResult::Ok);
+    EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Done);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), f.bridge.State().dataFlash.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, LoneHeader,
+                         ::testing::Values(CodeCase{"NoCode", 0xFFFF, 0xFFFFFF, true},
+                                           CodeCase{"CodeWithinTheWrittenPage", 0xFFFF, 896, true},
+                                           CodeCase{"CodeBeyondTheWrittenPage", 0xFFFF, 897, false},
+                                           CodeCase{"CodeLongerThanAnySlot", 0xFFFF, 264192, true},
+                                           CodeCase{"ChainGoesOnIntoTheDataFlash", 258, 0, false},
+                                           CodeCase{"ChainLeavesTheDataFlash", 8192, 0, true}),
+                         CaseName<CodeCase>);
 
 // Blank pages inside a slot are written too: the file stands for the whole unit.
 TEST(LoadButtonClick, BlankPagesOfTheFileOverwriteOldData) {
@@ -555,6 +777,85 @@ TEST(EraseButtonClick, NoStopsBeforeTheLink) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A type-2 programmer told to use power-of-two pages keeps its old page size until it is
+// switched off and on: nothing is written to it before that.
+
+constexpr const char* kCyclePower = "Cycle Programmer power to Set Binary Mode";
+constexpr const char* kCycleFirst =
+    "Cycle Programmer power to Set Binary Mode, then use Read button before Programming";
+
+enum class DataFlashWrite { LoadUnit, EraseUnit, SlotWrite };
+
+struct PowerCycleCase {
+    const char* name;
+    DataFlashWrite write;
+};
+
+class AwaitingPowerCycle : public ::testing::TestWithParam<PowerCycleCase> {};
+
+TEST_P(AwaitingPowerCycle, RefusesTheWriteAndLeavesTheDataFlash) {
+    ContentsFixture f(2);
+    PutSlots(f.bridge.State(), 2, 3);
+    f.bridge.State().binaryPageMode = false;
+    f.bridge.PowerCycle();
+    f.prompter.Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok);
+    f.ReadOk();
+    const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
+    const std::string file = MakeUnitFile(f.dir / "u.prg", 2, 3).string();
+
+    switch (GetParam().write) {
+        case DataFlashWrite::LoadUnit:
+            f.prompter
+                .Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+                .ExpectFile(file)
+                .Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok)
+                .Expect(MsgKind::Error, "", kCycleFirst, MsgButtons::Ok, MsgResult::Ok);
+            EXPECT_EQ(f.Commands().LoadButtonClick(), CommandOutcome::Failed);
+            break;
+        case DataFlashWrite::EraseUnit:
+            f.prompter
+                .Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+                .Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok)
+                .Expect(MsgKind::Error, "", kCycleFirst, MsgButtons::Ok, MsgResult::Ok);
+            EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Failed);
+            EXPECT_EQ(f.state.Entries.EntryCount(), 2);
+            break;
+        case DataFlashWrite::SlotWrite: {
+            f.prompter.Expect(MsgKind::Information, "", kCyclePower, MsgButtons::Ok, MsgResult::Ok);
+            const std::unique_ptr<ProgressView> view = f.progress.OpenProgressView();
+            TForm1 form(f.link, *view);
+            THexList slot(262144);
+            slot.SetValue(0, 0x00);
+            try {
+                form.WriteImageWithProgress(WritePlan(SlotWrite{slot, 1024, 512, 4096, 0}));
+                ADD_FAILURE() << "written";
+            } catch (const ReadProgrammer::EISPException& e) {
+                EXPECT_STREQ(e.what(), kCycleFirst);
+            }
+            EXPECT_FALSE(f.bridge.IsOpen());
+            break;
+        }
+    }
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.bridge.State().dataFlash, before);
+
+    // Switched off and on, the programmer takes the same write.
+    f.bridge.PowerCycle();
+    if (GetParam().write == DataFlashWrite::EraseUnit) {
+        f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .Expect(MsgKind::Information, "", "Programmer Erased", MsgButtons::Ok, MsgResult::Ok);
+        EXPECT_EQ(f.Commands().EraseButtonClick(), CommandOutcome::Done);
+        EXPECT_NE(f.bridge.State().dataFlash, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, AwaitingPowerCycle,
+                         ::testing::Values(PowerCycleCase{"LoadUnit", DataFlashWrite::LoadUnit},
+                                           PowerCycleCase{"EraseUnit", DataFlashWrite::EraseUnit},
+                                           PowerCycleCase{"SlotWrite", DataFlashWrite::SlotWrite}),
+                         CaseName<PowerCycleCase>);
+
+// ---------------------------------------------------------------------------------------------
 // The file layout helpers
 
 TEST(UnitFile, LoadPageCountCoversTheLastUsedLine) {
@@ -573,6 +874,26 @@ TEST(UnitFile, LoadPageCountCoversTheLastUsedLine) {
         }
         EXPECT_EQ(LoadPageCount(image, c.pageSize), c.pages) << c.lastByte;
     }
+}
+
+// Only the marks behind the chain's last slot stand for empty positions; one the chain passes
+// over is data of the file like any other.
+TEST(UnitFile, EmptySlotMarksLieBehindTheChain) {
+    sim::SimState source = sim::MakeState(2, 0xC1);
+    PutSlots(source, 3, 3);
+    THexList image = ExpectedCopy(source, 3);
+    ProgrammerGeometry geometry;
+    geometry.DataFlashSize = 2097152;
+    geometry.SlotBlockSize = 262144;
+    geometry.PageSize = 512;
+    geometry.MaxSlots = 8;
+    const std::vector<std::uint32_t> behind{786432, 1048576, 1310720, 1572864, 1835008};
+    EXPECT_EQ(EmptySlotMarks(image, geometry), behind);
+
+    // Slot 1 now leads straight to slot 3, over a mark at position 2.
+    image.SetValue(1, 1024 >> 8);
+    std::fill_n(image.DataPointer(262144), 128, kEmptySlotMark);
+    EXPECT_EQ(EmptySlotMarks(image, geometry), behind);
 }
 
 }  // namespace

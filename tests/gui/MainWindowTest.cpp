@@ -192,7 +192,7 @@ TEST(MainWindow, AFirmwareUpdateOfferedAtStartUpRunsInTheProgressWindow) {
                       "Programmer Needs Firmware update\rPress OK to Update\rVersion:$82\r"
                       "Firmware:" +
                           f.programFolder.string() +
-                          "FirmWare\\brennick.upd\rClick Cancel to Exit and check battery or OK "
+                          "FirmWare/brennick.upd\rClick Cancel to Exit and check battery or OK "
                           "to do Update",
                       MsgButtons::OkCancel, MsgResult::Ok);
     ASSERT_TRUE(f.Start());
@@ -209,7 +209,7 @@ TEST(MainWindow, RefusingTheFirmwareUpdateEndsTheProgram) {
                       "Programmer Needs Firmware update\rPress OK to Update\rVersion:$C1\r"
                       "Firmware:" +
                           f.programFolder.string() +
-                          "FirmWare\\zrmpicusb.upd\rClick Cancel to Exit and check battery or OK "
+                          "FirmWare/zrmpicusb.upd\rClick Cancel to Exit and check battery or OK "
                           "to do Update",
                       MsgButtons::OkCancel, MsgResult::Cancel);
     EXPECT_FALSE(f.Start());

@@ -415,6 +415,29 @@ TEST_P(RoundTrip, ReadsBackTheImageWritten) {
     EXPECT_EQ((detected - 1) / 3, (format - 1) / 3) << detected;
 }
 
+// A file cut at a line end reads without error; only its missing end record tells.
+TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
+    const int format = GetParam();
+    const bool listing = format == 9 || format == 10;
+    const THexList image = PatternImage(0x1000);
+    TempDir dir;
+    ASSERT_EQ(TFileLoader::SaveToFile(dir / "whole.txt", image, format), 0);
+    std::vector<std::string> lines = ReadTextLines(dir / "whole.txt");
+    THexList back(image.Size());
+    THexEnding ending = THexEnding::Missing;
+    ASSERT_EQ(TFileLoader::LoadFromFile(dir / "whole.txt", back, 0, &ending), 0);
+    EXPECT_EQ(ending, listing ? THexEnding::Undefined : THexEnding::Met);
+
+    lines.pop_back();
+    std::string cut;
+    for (const std::string& line : lines) {
+        cut += line + "\r\n";
+    }
+    WriteTextFile(dir / "cut.txt", cut);
+    ASSERT_EQ(TFileLoader::LoadFromFile(dir / "cut.txt", back, 0, &ending), 0);
+    EXPECT_EQ(ending, listing ? THexEnding::Undefined : THexEnding::Missing);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& param) {
                              std::string name;

@@ -342,12 +342,19 @@ TEST_F(LinkFixture, TypeTwoOutOfBinaryModeIsSwitchedAndTheUserToldToCyclePower) 
     prog_->IdentifyProgrammer();
     EXPECT_TRUE(prompter_.AllShown());
     EXPECT_TRUE(TraceHasWrite("31 00 00 42"));  // 'B'
+    EXPECT_TRUE(prog_->Geometry.PowerCycleNeeded);
+
+    // Switched off and on, it runs with the new page size.
+    sim_->PowerCycle();
+    prog_->IdentifyProgrammer();
+    EXPECT_FALSE(prog_->Geometry.PowerCycleNeeded);
 }
 
 TEST_F(LinkFixture, TypeTwoInBinaryModeGetsNoModeCommand) {
     Make(2, 0xC1);
     prog_->IdentifyProgrammer();
     EXPECT_FALSE(TraceHasWrite("31 00 00 42"));
+    EXPECT_FALSE(prog_->Geometry.PowerCycleNeeded);
 }
 
 TEST_F(LinkFixture, MissingSettingsFileIsReportedAndTheDefaultsApply) {

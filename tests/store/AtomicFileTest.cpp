@@ -39,6 +39,19 @@ TEST(AtomicFile, FailureNamesTheFileAndKeepsTheOldOne) {
     EXPECT_THROW(WriteFileAtomically(dir / "missing-folder" / "f.txt", "x"), std::runtime_error);
 }
 
+TEST(AtomicFile, RequireWritableTouchesNothing) {
+    TempDir dir;
+    WriteTextFile(dir / "out.prg", "earlier");
+    RequireWritable(dir / "out.prg");
+    RequireWritable(dir / "new.prg");
+    EXPECT_EQ(ReadTextFile(dir / "out.prg"), "earlier");
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "no temporary file is left, no new file made";
+}
+
 TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask) {
     namespace fs = std::filesystem;
     TempDir dir;

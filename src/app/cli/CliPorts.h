@@ -32,6 +32,9 @@ class CommandPrompter final : public Prompter {
         }
         return answer;
     }
+    MsgResult AskFirmwareUpdate(const std::string& text) override {
+        return terminal_.AskFirmwareUpdate(text);
+    }
     std::optional<std::string> OpenFile(const std::string&, const std::string&,
                                         const std::string&) override {
         return file_;

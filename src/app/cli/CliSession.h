@@ -31,6 +31,8 @@ class CliSession {
     CommandPrompter& Prompts() { return prompter_; }
     KeptClipboard& Clip() { return clipboard_; }
 
+    // With --update-firmware: a firmware update that identification offers is taken.
+    void AllowFirmwareUpdate(bool allowed) { terminal_.SetFirmwareUpdateAllowed(allowed); }
     // Read as the "Read" button does. True when a programmer was read and listed.
     bool Read();
     // The window's first display as the desktop runs it after Read: the settings file into

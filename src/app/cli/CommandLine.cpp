@@ -37,4 +37,8 @@ void AddVerifyFlags(CLI::App& app, bool& verify) {
     app.add_flag("--verify,!--no-verify", verify, "read the written pages back");
 }
 
+CLI::Option* AddUpdateFirmwareFlag(CLI::App& app, bool& update) {
+    return app.add_flag("--update-firmware", update, "take the firmware update offered");
+}
+
 }  // namespace velto::cli

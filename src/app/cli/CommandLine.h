@@ -34,6 +34,13 @@ class CommandLine {
 
 // "--yes": answer Yes to every question.
 CLI::Option* AddYesFlag(CLI::App& app, bool& yes);
+// "--update-firmware": take the firmware update that identification offers. --yes never does:
+// a script must not reflash a programmer's controller because it answers Yes to everything.
+CLI::Option* AddUpdateFirmwareFlag(CLI::App& app, bool& update);
+// The help line of --update-firmware, in the width of the slot commands' option lists.
+inline constexpr const char* kUpdateFirmwareHelp =
+    "  --update-firmware           take the firmware update the programmer asks for (--yes\n"
+    "                              does not); without it the command stops there\n";
 
 // --no-verify (and --verify, the default, kept for scripts that name it) for the commands that
 // write DataFlash pages.

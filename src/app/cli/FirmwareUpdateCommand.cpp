@@ -13,7 +13,9 @@
 #include "app/cli/ProgrammerLink.h"
 #include "app/cli/TerminalProgress.h"
 #include "firmware/FirmwareUpdateWindow.h"
+#include "firmware/updateProgrammer.h"
 #include "sim/SimBridge.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -45,14 +47,6 @@ void PrintHelp(std::ostream& out) {
            "Without a terminal and without --yes the question counts as Cancel.\n"
            "\n"
            "Exit status: 0 updated; 1 failure, or the question answered Cancel; 2 bad usage.\n";
-}
-
-std::string FolderText(const std::filesystem::path& folder) {
-    std::string text = folder.string();
-    if (text.empty() || text.back() != '/') {
-        text += '/';
-    }
-    return text;
 }
 
 std::string HexByte(std::uint8_t value) {
@@ -109,10 +103,18 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     link.DisconnectUsb();
 
     const ProgrammerGeometry& g = link.Geometry;
-    const std::string shownFile =
-        file ? file->string() : FolderText(link.ProgramFolder) + g.FirmwareFileName;
+    // The question names the file the update will program: FILE, else the one for the
+    // controller's signature, which identification cannot always tell.
+    TUpdateProg probe(selection->GetBridge(), selection->GetClock(), prompter);
+    probe.ProgramFolder = link.ProgramFolder;
+    probe.SettingsFolder = link.SettingsFolder;
+    if (file) {
+        probe.FirmwareFileOverride = *file;
+    }
+    const std::filesystem::path firmwareFile =
+        probe.FirmwareFileFor(ResolveProgramFile(link.ProgramFolder, g.FirmwareFileName));
     const std::string question = reason + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
-                                 "Firmware:" + shownFile + "\r" +
+                                 "Firmware:" + firmwareFile.string() + "\r" +
                                  "Click Cancel to Exit and check battery or OK to do Update";
     if (prompter.Ask(MsgKind::Information, "", question, MsgButtons::OkCancel, MsgResult::Ok) !=
         MsgResult::Ok) {
@@ -126,9 +128,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         window.ProgramFolder = link.ProgramFolder;
         window.SettingsFolder = link.SettingsFolder;
         window.FirmwareFileName = g.FirmwareFileName;
-        if (file) {
-            window.FirmwareFileOverride = *file;
-        }
+        window.FirmwareFileOverride = firmwareFile;
         result = window.execute();
         view.Close();
     }

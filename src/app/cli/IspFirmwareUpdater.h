@@ -14,6 +14,7 @@ class IspFirmwareUpdater final : public FirmwareUpdater {
     IspFirmwareUpdater(Bridge& bridge, Clock& clock, Prompter& prompter)
         : bridge_(bridge), clock_(clock), prompter_(prompter) {}
 
+    std::filesystem::path FirmwareFileFor(const FirmwareUpdateRequest& request) override;
     bool UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView& view) override;
 
   private:

@@ -29,7 +29,8 @@ void PrintNewHelp(std::ostream& out) {
            "Build a slot from HEXFILE for the device and put it behind the programmer's last\n"
            "slot, as the window's New button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kNoVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kNoVerifyHelp << kUpdateFirmwareHelp
+        << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
@@ -38,7 +39,8 @@ void PrintReplaceHelp(std::ostream& out) {
            "Build a slot from HEXFILE and write it over slot SLOT (1-based, as listed), in its\n"
            "pages, as the window's Replace button does.\n\n";
     PrintSlotOptionsHelp(out);
-    out << kNoVerifyHelp << "  -h, --help                  show this help\n\n"
+    out << kNoVerifyHelp << kUpdateFirmwareHelp
+        << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << kExitHelp;
 }
 
@@ -47,7 +49,7 @@ void PrintDeleteHelp(std::ostream& out) {
            "Empty slot SLOT (1-based, as listed): it keeps its pages and number, so the slots\n"
            "after it keep theirs.\n\n"
         << kNoVerifyHelp << "  --yes                       answer Yes to the question\n"
-        << "  -h, --help                  show this help\n\n"
+        << kUpdateFirmwareHelp << "  -h, --help                  show this help\n\n"
         << kQuestionsHelp << "\nExit status: 0 success; 1 failure or No; 2 bad usage.\n";
 }
 
@@ -57,6 +59,7 @@ void PrintFindHelp(std::ostream& out) {
            "in order: slot number, description and file name.\n\n"
            "  --whole-word   the field must be TEXT (trailing blanks aside)\n"
            "  --match-case   letter case counts\n"
+           "  --update-firmware  take the firmware update the programmer asks for\n"
            "  -h, --help     show this help\n\n"
            "Exit status: 0 found; 1 \"TEXT Not Found\" or a failure; 2 bad usage.\n";
 }
@@ -69,6 +72,7 @@ void PrintDetailsHelp(std::ostream& out) {
            "'velto new --profile' rebuilds the slot.\n\n"
            "  --devices INIFILE       use INIFILE instead of the program's DEVICES.INI\n"
            "  --save-profile FILE.prj save the slot's settings as a profile\n"
+           "  --update-firmware       take the firmware update the programmer asks for\n"
            "  -h, --help              show this help\n\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
@@ -89,7 +93,7 @@ void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
 
 // Reads the programmer as the window does (the settings file then in the controls) and runs
 // `work` on the window core; the exit status, with any failure on stderr.
-int OnProgrammer(CliContext& ctx, const std::string& command, bool yes,
+int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
                  const std::function<int(TMainForm&)>& work) {
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
@@ -102,6 +106,7 @@ int OnProgrammer(CliContext& ctx, const std::string& command, bool yes,
             deviceFile = *devices;
         }
         CliSession session(ctx, selection.get(), yes, deviceFile);
+        session.AllowFirmwareUpdate(updateFirmware);
         if (!session.Read()) {
             return kExitFailure;
         }
@@ -133,11 +138,13 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     AddVerifyFlags(app, verify);
     AddYesFlag(app, yes);
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(app, updateFirmware);
     AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, command, yes, devices, [&](TMainForm& form) {
+    return OnProgrammer(ctx, command, yes, updateFirmware, devices, [&](TMainForm& form) {
         if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
             return kExitFailure;
         }
@@ -174,20 +181,23 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     AddVerifyFlags(line.App(), verify);
     AddYesFlag(line.App(), yes);
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, "velto delete", yes, std::nullopt, [&](TMainForm& form) {
-        if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
-            return kExitFailure;
-        }
-        form.State.VerifyWrites = verify;
-        if (!form.Slots().DeleteProgramButtonClick()) {
-            return kExitFailure;
-        }
-        PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
-        return kExitOk;
-    });
+    return OnProgrammer(ctx, "velto delete", yes, updateFirmware, std::nullopt,
+                        [&](TMainForm& form) {
+                            if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
+                                return kExitFailure;
+                            }
+                            form.State.VerifyWrites = verify;
+                            if (!form.Slots().DeleteProgramButtonClick()) {
+                                return kExitFailure;
+                            }
+                            PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
+                            return kExitOk;
+                        });
 }
 
 int RunFindCommand(CliContext& ctx, const Args& args) {
@@ -198,6 +208,8 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("TEXT", text, "text to find")->required();
     line.App().add_flag("--whole-word", wholeWord, "whole word");
     line.App().add_flag("--match-case", matchCase, "match case");
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
@@ -206,6 +218,7 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
         return kExitFailure;
     }
     CliSession session(ctx, selection.get(), false);
+    session.AllowFirmwareUpdate(updateFirmware);
     if (!session.Read()) {
         return kExitFailure;
     }
@@ -235,10 +248,12 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     line.App().add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
     line.App().add_option("--save-profile", profile, "profile to write");
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    return OnProgrammer(ctx, "velto details", false, devices, [&](TMainForm& form) {
+    return OnProgrammer(ctx, "velto details", false, updateFirmware, devices, [&](TMainForm& form) {
         if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
             return kExitFailure;
         }

@@ -49,6 +49,8 @@ void PrintShowHelp(std::ostream& out) {
            "  --slot N     without a file: slot N of the connected programmer\n"
            "  --type T     programmer type 0..3 the file was made for (default 3): the page\n"
            "               size of a .prg and whether the EEPROM start counts bytes or pages\n"
+           "  --update-firmware  with --slot N alone: take the firmware update the\n"
+           "               programmer asks for\n"
            "  -h, --help   show this help\n"
            "\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n";
@@ -158,12 +160,13 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
 }
 
 // Slot N of the connected programmer, after a Read.
-int RunShowProgrammerSlot(CliContext& ctx, int slot) {
+int RunShowProgrammerSlot(CliContext& ctx, int slot, bool updateFirmware) {
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
     CliSession session(ctx, selection.get(), false);
+    session.AllowFirmwareUpdate(updateFirmware);
     if (!session.Read()) {
         return kExitFailure;
     }
@@ -187,6 +190,8 @@ int RunShow(CliContext& ctx, const Args& args) {
     app.add_option("FILE", file, "slot or whole-unit file");
     app.add_option("--slot", slot, "slot number")->check(CLI::Range(1, 31));
     app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(app, updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
@@ -196,7 +201,7 @@ int RunShow(CliContext& ctx, const Args& args) {
         return kExitUsage;
     }
     if (!file) {
-        return RunShowProgrammerSlot(ctx, *slot);
+        return RunShowProgrammerSlot(ctx, *slot, updateFirmware);
     }
     const ProgrammerTypeInfo* row = ProgrammerTypeRow(static_cast<std::uint8_t>(type));
     THexList image;

@@ -133,6 +133,16 @@ MsgResult TerminalPrompter::Ask(MsgKind kind, const std::string& title, const st
     }
 }
 
+MsgResult TerminalPrompter::AskFirmwareUpdate(const std::string& text) {
+    err_ << TerminalText(text) << "\n";
+    if (updateFirmware_) {
+        return MsgResult::Ok;
+    }
+    err_ << "The programmer's firmware is updated only with --update-firmware\n";
+    err_.flush();
+    return MsgResult::Cancel;
+}
+
 std::optional<std::string> TerminalPrompter::AskLine(const std::string& prompt) {
     err_ << prompt;
     err_.flush();

@@ -22,6 +22,10 @@ class TerminalPrompter : public Prompter {
 
     MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
                   MsgButtons buttons, MsgResult defaultButton) override;
+    // Shows the question; OK only when the command was given --update-firmware, whatever
+    // --yes and the terminal say.
+    MsgResult AskFirmwareUpdate(const std::string& text) override;
+    void SetFirmwareUpdateAllowed(bool allowed) { updateFirmware_ = allowed; }
     std::optional<std::string> OpenFile(const std::string& title, const std::string& filter,
                                         const std::string& initialFolder) override;
     std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
@@ -36,6 +40,7 @@ class TerminalPrompter : public Prompter {
     std::ostream& err_;
     bool interactive_;
     bool assumeYes_;
+    bool updateFirmware_ = false;
 };
 
 }  // namespace velto::cli

@@ -55,7 +55,8 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
     const bool verifies = info.command == UnitCommand::LoadUnit;
     const bool lists = info.command == UnitCommand::List;
     out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "")
-        << (verifies ? " [--no-verify]" : "") << (lists ? " [--tsv]" : "") << " [--yes]\n\n"
+        << (verifies ? " [--no-verify]" : "") << (lists ? " [--tsv]" : "")
+        << " [--yes] [--update-firmware]\n\n"
         << info.summary
         << "\nQuestions are asked on the terminal. Options:\n"
            "  --yes       answer Yes (and OK) to every question, for scripts; a programmer\n"
@@ -64,6 +65,8 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
         << (lists ? "  --tsv       the grid as \"Copy All To Clipboard\" gives it: the title row\n"
                     "              and a row per slot, cells separated by tabs\n"
                   : "")
+        << "  --update-firmware  take the firmware update the programmer asks for (--yes\n"
+           "              does not); without it the command stops there\n"
         << "  -h, --help  show this help\n"
            "Without a terminal and without --yes every question counts as No.\n\n"
            "Exit status: 0 success; 1 failure, or a question answered No; 2 bad usage.\n";
@@ -117,6 +120,8 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     CommandLine line("velto " + std::string(info.name),
                      [&info](std::ostream& out) { PrintHelp(out, info); });
     AddYesFlag(line.App(), yes);
+    bool updateFirmware = false;
+    AddUpdateFirmwareFlag(line.App(), updateFirmware);
     bool verify = true;
     bool tsv = false;
     if (info.command == UnitCommand::List) {
@@ -137,6 +142,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
+    terminal.SetFirmwareUpdateAllowed(updateFirmware);
     CommandPrompter prompter(terminal, file, yes);
     TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
     link.StopRequested = ctx.stopRequested;
