@@ -18,7 +18,7 @@ constexpr std::array kCommands{
     Subcommand{"copy-unit", RunCopyUnitCommand,
                "copy-unit FILE            save the whole DataFlash to a .prg file"},
     Subcommand{"load-unit", RunLoadUnitCommand,
-               "load-unit FILE [--verify] restore the whole DataFlash from a .prg file"},
+               "load-unit FILE            restore the whole DataFlash from a .prg file"},
     Subcommand{"erase-unit", RunEraseUnitCommand,
                "erase-unit                erase the whole DataFlash"},
     Subcommand{"verify-unit", RunVerifyUnitCommand,
