@@ -258,13 +258,18 @@ bool SettingsFile::SaveSettings() {
             add(kSettingsSection, kRememberedDeviceKeys[f],
                 std::to_string(state_.RememberedDevice[f]));
         }
-        add(kSettingsSection, "FlashFile", data_.HexFileName);
+        add(kSettingsSection, "FlashFile", IniValueText(data_.HexFileName));
         for (const OptionKey& key : kOptionKeys) {
             add(key.Section, key.Key, std::to_string(key.WrittenAsZero ? 0 : key.Get(model)));
         }
         IniFile(path).WriteStrings(entries);
-    } catch (const std::exception&) {
-        prompts_.ShowError(std::string("Error creating Settings File") + "\r\r" + path.string());
+    } catch (const std::filesystem::filesystem_error& e) {
+        prompts_.ShowError(std::string("Error creating Settings File") + "\r\r" + path.string() +
+                           "\r" + e.code().message());
+        return false;
+    } catch (const std::exception& e) {
+        prompts_.ShowError(std::string("Error creating Settings File") + "\r\r" + path.string() +
+                           "\r" + e.what());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "build/Settings.h"
 #include "build/SlotWriter.h"
+#include "store/IniFile.h"
 
 namespace velto {
 
@@ -254,7 +255,8 @@ void SlotList::ShowRowLabels(const TProgramEntryList& entries, std::int32_t row)
     ui::MainWindow& w = p_.Window;
     w.Label13.SetCaption(labels.Number);
     w.Label16.SetCaption(labels.Number);
-    w.ProgCaption.SetText(labels.Caption);
+    // The grid pads the description to its width; the box holds what the user would type.
+    w.ProgCaption.SetText(IniValueText(labels.Caption));
     w.ProgCaption2.SetText(labels.Caption);
 }
 

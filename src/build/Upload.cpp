@@ -189,7 +189,8 @@ CommandOutcome SlotUpload::Upload() {
         prompts.Inform("No filename set");
         return CommandOutcome::Failed;
     }
-    if (mode == UploadMode::New &&
+    // A one-program programmer has no Replace: its New writes the one slot, Empty or not.
+    if (mode == UploadMode::New && geometry.ProgrammerType >= 2 &&
         (Contains(w.ProgCaption2.Text(), kEmpty) || SelectedSlotIsEmpty())) {
         prompts.Inform("To load Empty slot, Please use Replace Program");
         return CommandOutcome::Failed;

@@ -162,6 +162,22 @@ INSTANTIATE_TEST_SUITE_P(Types, SlotWrites, ::testing::Values(0, 2, 3), Type);
 
 class ProgramCommands : public testing::SlotTool {};
 
+// A one-program programmer has no Replace: once its slot is deleted, New must fill it again.
+TEST_F(ProgramCommands, NewFillsTheEmptiedSlotOfAOneProgramProgrammer) {
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        InitSim(type);
+        New(Blink18(), "PIC18F4550", "One");
+        ASSERT_EQ(Run({"delete", "1", "--yes"}).status, kExitOk);
+        const CliResult again =
+            Run({"new", Blink16(), "--device", "PIC16F877A", "--description", "Two"});
+        EXPECT_EQ(again.status, kExitOk) << again.err;
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][0].substr(0, 7), "001 Two");
+    }
+}
+
 TEST_F(ProgramCommands, NewVerifiedOnAPortableProgrammer) {
     InitSim(3);
     ASSERT_EQ(Run({"sim", "fault", "store-wrong-page", "5"}).status, kExitOk);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "build/SettingsFixture.h"
+#include "store/IniFile.h"
 
 namespace velto {
 namespace {
@@ -246,18 +247,31 @@ TEST_F(SettingsTest, AFailedWriteTellsTheUserAndTheCloseGoesOn) {
     WriteTextFile(dir / "blocker", "a file where the folder should be");
     state.SettingsFolder = dir / "blocker/GANTRY/";
     const std::string path = (state.SettingsFolder / "setting.ini").string();
-    prompter.Expect(MsgKind::Error, "", "Error creating Settings File\r\r" + path, MsgButtons::Ok,
+    // The message names the cause, not only the file.
+    prompter.Expect(MsgKind::Error, "",
+                    "Error creating Settings File\r\r" + path + "\rNot a directory", MsgButtons::Ok,
                     MsgResult::Ok);
     EXPECT_FALSE(Settings().SaveSettings());
     EXPECT_TRUE(prompter.AllShown());
 }
 
+// A file name typed with a blank at its end used to stop the whole settings file being
+// written; it is stored without the blank.
+TEST_F(SettingsTest, AFileNameWithATrailingBlankIsStoredTrimmed) {
+    data.HexFileName = "/hex/blink.hex ";
+    ASSERT_TRUE(Settings().SaveSettings());
+    EXPECT_EQ(IniFile(state.SettingsFolder / "setting.ini")
+                  .ReadString(kSettingsSection, "FlashFile", "?"),
+              "/hex/blink.hex");
+}
+
 TEST_F(SettingsTest, AnUnwritableFileIsAFailedWriteToo) {
     std::filesystem::create_directories(state.SettingsFolder / "setting.ini");
-    prompter.Expect(
-        MsgKind::Error, "",
-        "Error creating Settings File\r\r" + (state.SettingsFolder / "setting.ini").string(),
-        MsgButtons::Ok, MsgResult::Ok);
+    prompter.Expect(MsgKind::Error, "",
+                    "Error creating Settings File\r\r" +
+                        (state.SettingsFolder / "setting.ini").string() + "\rCannot read " +
+                        (state.SettingsFolder / "setting.ini").string() + " (not a file)",
+                    MsgButtons::Ok, MsgResult::Ok);
     EXPECT_FALSE(Settings().SaveSettings());
     EXPECT_TRUE(prompter.AllShown());
 }

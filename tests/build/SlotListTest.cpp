@@ -111,7 +111,8 @@ TEST_F(SlotListTest, ShowSlotListFillsTheGridAndSelectsTheLastSlotAfterNew) {
     // After Replace or Delete the selected slot stays selected.
     window.StringGrid1.UserClick(0, 2);
     EXPECT_EQ(w.Label13.Caption(), "002");
-    EXPECT_EQ(w.ProgCaption.Text(), Padded("Widget B", 28));
+    // The description box holds the text without the grid's padding.
+    EXPECT_EQ(w.ProgCaption.Text(), "Widget B");
     state.UploadMode = 1;
     slots.ShowSlotList(state.Entries);
     EXPECT_EQ(w.StringGrid1.Row(), 2);
@@ -295,7 +296,7 @@ TEST_F(SlotListTest, TheSlotFoundIsShownAsTheSelectedSlot) {
     EXPECT_EQ(slots.FindDialog1Find("lamp", false, false), 1);
     EXPECT_EQ(window.Label13.Caption(), "002");
     EXPECT_EQ(window.Label16.Caption(), "002");
-    EXPECT_EQ(window.ProgCaption.Text(), "Lamp driver                 ");
+    EXPECT_EQ(window.ProgCaption.Text(), "Lamp driver");
     EXPECT_EQ(window.ProgCaption2.Text(), "Lamp driver                 ");
 }
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace velto::gui {
 
@@ -50,6 +54,30 @@ void Follow(ui::Control& control, Widget* widget, Refresh refresh) {
     update();
     control.Subscribe(update);
 }
+
+// Shows every event of a widget to `filter` before the widget sees it; true consumes it.
+class EventWatcher : public QObject {
+  public:
+    EventWatcher(QObject* watched, std::function<bool(QEvent*)> filter)
+        : QObject(watched), filter_(std::move(filter)) {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return filter_(event) || QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool(QEvent*)> filter_;
+};
+
+// What the mouse is doing on the grid: whether a button is down, and whether this press has
+// already made another row current.
+struct GridPress {
+    bool down = false;
+    bool movedRow = false;
+};
 
 void ApplyCommon(const ui::Control& control, QWidget* widget) {
     // Only a change is applied: each explicit show or hide costs a relayout.
@@ -371,16 +399,52 @@ void Binder::Bind(ui::Grid& grid, QTableWidget* widget, QMenu* popup) {
             widget->setCurrentCell(grid.Row() - 1, grid.Col());
         }
     });
-    // A mouse click reports on release; a keyboard move reports when the cell changes.
-    QObject::connect(widget, &QTableWidget::cellClicked, widget,
-                     [binder = *this, &grid](int row, int col) {
+    // Whatever makes a row current (a click with either button, a drag, the keys) makes it the
+    // grid's selected slot at once, so the row the commands act on is always the row
+    // highlighted. A press that moved the current row has run the handler already; its release
+    // runs nothing more, while a click on the current row runs it again (Show Slot Details).
+    auto press = std::make_shared<GridPress>();
+    new EventWatcher(widget->viewport(), [press](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            press->down = true;
+            press->movedRow = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            press->down = false;
+        }
+        return false;
+    });
+    // Home and End go to the first and last slot, as in a list: the grid's rows are slots.
+    new EventWatcher(widget, [widget](QEvent* event) {
+        if (event->type() != QEvent::KeyPress || widget->rowCount() == 0) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Home && key != Qt::Key_End) {
+            return false;
+        }
+        widget->setCurrentCell(key == Qt::Key_Home ? 0 : widget->rowCount() - 1,
+                               std::max(widget->currentColumn(), 0));
+        return true;
+    });
+    QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
+                     [binder = *this, &grid, press](int row, int col, int, int) {
+                         if (row < 0 || col < 0) {
+                             return;
+                         }
+                         if (row + 1 == grid.Row()) {
+                             grid.SetCol(col);
+                             return;
+                         }
+                         press->movedRow = press->down;
                          binder.Run([&] { grid.UserClick(col, row + 1); });
                      });
-    QObject::connect(widget, &QTableWidget::currentCellChanged, widget,
-                     [binder = *this, &grid](int row, int col, int, int) {
-                         if (row >= 0 && col >= 0 && QApplication::mouseButtons() == Qt::NoButton) {
-                             binder.Run([&] { grid.UserClick(col, row + 1); });
+    QObject::connect(widget, &QTableWidget::cellClicked, widget,
+                     [binder = *this, &grid, press](int row, int col) {
+                         if (press->movedRow && row + 1 == grid.Row()) {
+                             grid.SetCol(col);
+                             return;
                          }
+                         binder.Run([&] { grid.UserClick(col, row + 1); });
                      });
     if (popup != nullptr) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
