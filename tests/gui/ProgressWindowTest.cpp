@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
@@ -22,7 +24,9 @@ struct Seen {
     bool modal = true;
     bool onTop = true;
     bool closedWhileRunning = false;
-    int timerTicks = 0;  // timer events handled during the operation
+    int timerTicks = 0;   // timer events handled during the operation
+    bool centred = true;  // on the screen, whatever the main window's place
+    QString timeLeft;     // the last time left shown
     QString caption;
     int maximum = 0;
 };
@@ -41,6 +45,12 @@ class Watch {
             seen.onTop = seen.onTop && (w.windowFlags() & Qt::WindowStaysOnTopHint);
             seen.caption = w.windowTitle();
             seen.maximum = std::max(seen.maximum, w.Maximum());
+            const QPoint off = w.frameGeometry().center() -
+                               QGuiApplication::primaryScreen()->availableGeometry().center();
+            seen.centred = seen.centred && off.manhattanLength() <= 2;
+            if (!w.TimeLeft().isEmpty()) {
+                seen.timeLeft = w.TimeLeft();
+            }
             if (seen.steps == 2) {
                 w.close();
                 seen.closedWhileRunning = !w.isVisible();
@@ -68,6 +78,9 @@ void ExpectHeldOpen(const Seen& seen, const char* caption) {
     EXPECT_FALSE(seen.closedWhileRunning) << "the window closed while its operation ran";
     EXPECT_GT(seen.timerTicks, 0) << "no events were handled during the operation";
     EXPECT_EQ(seen.caption.toStdString(), caption);
+    EXPECT_TRUE(seen.centred);
+    EXPECT_TRUE(seen.timeLeft.startsWith(QStringLiteral("Time left ")))
+        << seen.timeLeft.toStdString();
 }
 
 TEST(ProgressWindow, EraseUnitRunsInTheProgressWindowAndEmptiesTheGrid) {

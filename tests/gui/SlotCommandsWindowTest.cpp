@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -193,8 +194,12 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     EXPECT_FALSE(f.Shown("ProgramOps")) << "the PIC18F family has no program options";
 
     // ...and come back from the slot's header.
+    auto* details = f.Find<QPushButton>("BitBtn1");
+    ASSERT_FALSE(details->isChecked());
     f.Click("BitBtn1");
+    EXPECT_TRUE(details->isChecked()) << "the toggle shows it is on";
     EXPECT_EQ(f.Find<QLabel>("Label20")->text().toStdString(), "Read Filename (No path) : ");
+    EXPECT_FALSE(f.Find<QLabel>("Label11")->geometry().intersects(details->geometry()));
     ClickRow(f, 1);
     EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
     EXPECT_EQ(f.Find<QComboBox>("deviceList")->currentText(), "PIC16F877A");

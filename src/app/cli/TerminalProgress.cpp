@@ -37,6 +37,15 @@ std::string FormatDuration(std::uint64_t milliseconds) {
     return text;
 }
 
+std::optional<std::uint64_t> TimeLeftMs(std::int32_t position, std::int32_t max,
+                                        std::uint64_t elapsedMs) {
+    const std::int64_t done = max > 0 ? std::min<std::int64_t>(std::max(position, 0), max) : 0;
+    if (done <= 0) {
+        return std::nullopt;
+    }
+    return elapsedMs * static_cast<std::uint64_t>(max - done) / static_cast<std::uint64_t>(done);
+}
+
 std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t elapsedMs) {
     const std::int64_t done = max > 0 ? std::min<std::int64_t>(std::max(position, 0), max) : 0;
     const int filled = max > 0 ? static_cast<int>(done * kBarWidth / max) : 0;
@@ -45,13 +54,8 @@ std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t 
     line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
     line.append("] ").append(std::to_string(done)).append("/").append(std::to_string(max));
     line.append("  elapsed ").append(FormatDuration(elapsedMs)).append("  left ");
-    if (done > 0) {
-        const auto left =
-            elapsedMs * static_cast<std::uint64_t>(max - done) / static_cast<std::uint64_t>(done);
-        line += FormatDuration(left);
-    } else {
-        line += "?";
-    }
+    const auto left = TimeLeftMs(position, max, elapsedMs);
+    line += left ? FormatDuration(*left) : "?";
     return line;
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/gui/ParallelPorts.h"
+#include "app/gui/WindowPlacement.h"
 
 namespace velto::gui {
 
@@ -44,6 +45,8 @@ int ProgrammerTypeWindow::Selection() const {
 
 std::uint8_t QtProgrammerTypeDialog::ChooseProgrammerType() {
     ProgrammerTypeWindow window;
+    window.adjustSize();
+    CentreOnScreen(window, nullptr);
     window.exec();
     return static_cast<std::uint8_t>(window.Selection());
 }

@@ -21,6 +21,7 @@ LoaderSession::LoaderSession(SessionPorts ports)
     window_ = std::make_unique<MainWindowWidget>(*form_, ports.Prompts);
     shell_.Attach(window_.get());
     progress_.SetParent(window_.get());
+    progress_.SetClock(&clock_);
 }
 
 LoaderSession::~LoaderSession() {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTableWidget>
@@ -184,8 +185,17 @@ void MainWindowWidget::BuildControls() {
         const int fits = grid->fontMetrics().horizontalAdvance(field) + 12;
         grid->setColumnWidth(c, std::max(grid->columnWidth(c), fits));
     }
-    b.Bind(m.BitBtn1, Make<QPushButton>(p, m.BitBtn1, {352, 224, 150, 28}));
-    b.Bind(m.Label11, Make<QLabel>(p, m.Label11, {502, 230, 290, 16}));
+    // Show Slot Details is a toggle: the button looks pressed while it is on.
+    auto* details = Make<QPushButton>(p, m.BitBtn1, {352, 224, 150, 28});
+    b.Bind(m.BitBtn1, details);
+    details->setCheckable(true);
+    const auto showDetailsState = [details, &m] {
+        const QSignalBlocker blocker(details);
+        details->setChecked(m.ShowDetails1.Checked());
+    };
+    m.ShowDetails1.Subscribe(showDetailsState);
+    connect(details, &QPushButton::clicked, details, showDetailsState);
+    b.Bind(m.Label11, Make<QLabel>(p, m.Label11, {512, 230, 280, 16}));
 
     b.Bind(m.Label9, Make<QLabel>(p, m.Label9, {352, 258, 292, 16}));
     b.Bind(m.Label10, Make<QLabel>(p, m.Label10, {352, 276, 292, 16}));

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/cli/TerminalProgress.h"
 #include "app/gui/Bindings.h"
+#include "app/gui/WindowPlacement.h"
 #include "contents/ProgMain.h"
 
 namespace velto::gui {
@@ -35,6 +37,7 @@ class ObservedProgressWindow final : public ProgressView {
     void Show() override { window_->Show(); }
     void Close() override { window_->Close(); }
     void SetOperationFinished(bool finished) override { window_->SetOperationFinished(finished); }
+    ProgressWindow& Window() { return *window_; }
 
   private:
     ProgressWindow* window_;
@@ -49,6 +52,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
       notice_(new QLabel(QStringLiteral("Window cannot be closed until operation finished"), this)),
       message_(new QLabel(this)),
       bar_(new QProgressBar(this)),
+      timeLeft_(new QLabel(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(TForm1::kDefaultCaption));
@@ -59,6 +63,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     bar_->setRange(0, 100);
     bar_->setValue(0);
     bar_->setTextVisible(false);
+    timeLeft_->setObjectName(QStringLiteral("TimeLeftLabel"));
     closeButton_->setObjectName(QStringLiteral("BitBtn1"));
     closeButton_->hide();
     connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
@@ -67,6 +72,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     layout->addWidget(notice_);
     layout->addWidget(message_);
     layout->addWidget(bar_);
+    layout->addWidget(timeLeft_, 0, Qt::AlignRight);
     layout->addWidget(closeButton_, 0, Qt::AlignRight);
 }
 
@@ -84,12 +90,26 @@ void ProgressWindow::SetMessage(const std::string& message) {
 void ProgressWindow::SetProgress(std::int32_t position, std::int32_t max) {
     bar_->setMaximum(std::max(max, 0));
     bar_->setValue(std::clamp(position, 0, std::max(max, 0)));
+    if (clock_ != nullptr) {
+        if (max != barMax_) {
+            // A new bar: its time counts from here.
+            barMax_ = max;
+            barStartMs_ = clock_->NowMs();
+        }
+        const auto left = cli::TimeLeftMs(position, max, clock_->NowMs() - barStartMs_);
+        timeLeft_->setText(left ? QStringLiteral("Time left ") +
+                                      QString::fromStdString(cli::FormatDuration(*left))
+                                : QString());
+    }
     Pump();
 }
 
 void ProgressWindow::Show() {
     if (!isVisible()) {
+        // Centred on the screen, not over the main window: at start-up that is still hidden.
+        CentreOnScreen(*this, parentWidget());
         show();
+        CentreOnScreen(*this, parentWidget());
         raise();
     }
     Pump();
@@ -116,6 +136,10 @@ int ProgressWindow::Maximum() const {
     return bar_->maximum();
 }
 
+QString ProgressWindow::TimeLeft() const {
+    return timeLeft_->text();
+}
+
 void ProgressWindow::closeEvent(QCloseEvent* event) {
     if (finished_) {
         event->accept();
@@ -138,7 +162,9 @@ void ProgressWindow::Pump() {
 
 std::unique_ptr<ProgressView> ProgressWindowFactory::OpenProgressView() {
     ++opened;
-    return std::make_unique<ObservedProgressWindow>(parent_, onProgress);
+    auto view = std::make_unique<ObservedProgressWindow>(parent_, onProgress);
+    view->Window().SetClock(clock_);
+    return view;
 }
 
 }  // namespace velto::gui

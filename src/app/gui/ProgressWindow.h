@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "link/Clock.h"
 #include "ui/ProgressView.h"
 
 class QLabel;
@@ -22,6 +23,9 @@ class ProgressWindow final : public QDialog, public ProgressView {
   public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
+    // The clock the link waits on: the time left is worked out from it (none shows none).
+    void SetClock(const Clock* clock) { clock_ = clock; }
+
     void SetCaption(const std::string& caption) override;
     void SetMessage(const std::string& message) override;
     void SetProgress(std::int32_t position, std::int32_t max) override;
@@ -33,6 +37,7 @@ class ProgressWindow final : public QDialog, public ProgressView {
     QString Message() const;
     int Position() const;
     int Maximum() const;
+    QString TimeLeft() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -44,8 +49,12 @@ class ProgressWindow final : public QDialog, public ProgressView {
     QLabel* notice_;
     QLabel* message_;
     QProgressBar* bar_;
+    QLabel* timeLeft_;
     QPushButton* closeButton_;
     bool finished_ = true;
+    const Clock* clock_ = nullptr;
+    std::uint64_t barStartMs_ = 0;
+    std::int32_t barMax_ = -1;
 };
 
 // Opens one progress window per command. `onProgress`, when set, hears every progress step
@@ -54,6 +63,7 @@ class ProgressWindowFactory final : public ProgressViewFactory {
   public:
     explicit ProgressWindowFactory(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
+    void SetClock(const Clock* clock) { clock_ = clock; }
     std::unique_ptr<ProgressView> OpenProgressView() override;
 
     std::function<void(ProgressWindow&)> onProgress;
@@ -61,6 +71,7 @@ class ProgressWindowFactory final : public ProgressViewFactory {
 
   private:
     QWidget* parent_;
+    const Clock* clock_ = nullptr;
 };
 
 }  // namespace velto::gui
