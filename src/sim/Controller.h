@@ -60,6 +60,8 @@ class ProgrammerFirmware {
     void PowerCycle();
     std::uint8_t Clock(std::uint8_t in);
     std::uint16_t Tag() const { return tag_; }
+    // The fault counts start again, as for a new command.
+    void ResetCounts() { pageReads_ = erases_ = writes_ = 0; }
 
     // Told of every DataFlash byte range a command has just changed (offset, count).
     std::function<void(std::uint32_t, std::uint32_t)> OnDataFlashChanged;

@@ -82,6 +82,8 @@ struct SimBridge::Engine {
     detail::AvrIsp isp;
     detail::ProgrammerFirmware firmware;
     std::function<void(const SimState&)> saver;
+    std::function<SimFaults()> faultSource;
+    SimFaults sourcedFaults;  // what the source said last
 
     bool open = false;
     bool unplugged = false;
@@ -290,6 +292,18 @@ SimBridge::~SimBridge() {
 }
 
 FtStatus SimBridge::GetDeviceCount(std::uint32_t& count) {
+    Engine& e = *engine_;
+    if (e.faultSource && !e.open) {
+        // Only a change of the source counts: faults a test sets on the bridge itself stay.
+        const SimFaults now = e.faultSource();
+        if (!(now == e.sourcedFaults)) {
+            e.sourcedFaults = now;
+            faults_ = now;
+            e.written = 0;
+            e.unplugged = false;
+            e.firmware.ResetCounts();
+        }
+    }
     count = engine_->unplugged ? 0 : static_cast<std::uint32_t>(devices_.size());
     return FT_OK;
 }
@@ -428,6 +442,11 @@ void SimBridge::PowerCycle() {
 
 void SimBridge::SetSaver(std::function<void(const SimState&)> saver) {
     engine_->saver = std::move(saver);
+}
+
+void SimBridge::SetFaultSource(std::function<SimFaults()> source) {
+    engine_->faultSource = std::move(source);
+    engine_->sourcedFaults = faults_;
 }
 
 void SimBridge::SetDataFlashWriter(

@@ -120,6 +120,8 @@ struct SimFaults {
     std::optional<std::uint32_t> failWritePage;       // writes of this page report bit 6 (failed)
     // This page is stored with its first written byte inverted, and acknowledged normally.
     std::optional<std::uint32_t> storeWrongPage;
+
+    bool operator==(const SimFaults&) const = default;
 };
 
 // Every fault by name, for the command line: its argument ("N", "A" or none), what it does,
@@ -178,6 +180,10 @@ class SimBridge : public Bridge {
     // Called with the state after each Close() that follows a change of the stored state
     // (DataFlash, controller flash or fuses, firmware, page mode), and on destruction.
     void SetSaver(std::function<void(const SimState&)> saver);
+    // Asked for the faults in force each time the device list is read (the start of every
+    // connection): faults set meanwhile, in a state folder, apply to the next command, whose
+    // counts start afresh.
+    void SetFaultSource(std::function<SimFaults()> source);
     // Called with every DataFlash range a programmer command changes (offset, bytes), as the
     // hardware keeps a page from the moment it is written.
     void SetDataFlashWriter(

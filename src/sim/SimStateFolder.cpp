@@ -161,6 +161,13 @@ void SaveSimState(const std::filesystem::path& dir, const SimState& state) {
 std::unique_ptr<SimBridge> OpenPersistentSim(const std::filesystem::path& dir) {
     auto bridge = std::make_unique<SimBridge>(LoadSimState(dir), LoadSimFaults(dir));
     bridge->SetSaver([dir](const SimState& state) { SaveSimState(dir, state); });
+    bridge->SetFaultSource([dir, bridge = bridge.get()] {
+        try {
+            return LoadSimFaults(dir);
+        } catch (const std::exception&) {
+            return bridge->Faults();  // a file being written meanwhile: the faults stay
+        }
+    });
     // A page is kept from the moment it is written, so a run that is killed part way leaves
     // the DataFlash as the hardware would be; the atomic save at the end stays the rule.
     bridge->SetDataFlashWriter([file = dir / kDataFlashName](std::uint32_t offset,

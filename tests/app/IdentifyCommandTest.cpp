@@ -144,6 +144,15 @@ TEST(LinkSelectionTest, ChoosesTheBridgeAndClockFromTheEnvironment) {
 
     env = {{"VELTO_LINK", "usb"}};
     EXPECT_THROW(LinkSelection::FromEnvironment(lookup), std::runtime_error);
+
+    // A simulator folder with no programmer in it: the tool names the folder, the window sees
+    // no programmer plugged in.
+    env = {{"VELTO_LINK", "sim"}, {"VELTO_SIM_DIR", (dir / "empty").string()}};
+    EXPECT_THROW(LinkSelection::FromEnvironment(lookup), std::runtime_error);
+    auto absent = LinkSelection::FromEnvironment(lookup, LinkSelection::AbsentSimulator::Unplugged);
+    count = 99;
+    absent->GetBridge().GetDeviceCount(count);
+    EXPECT_EQ(count, 0u);
 }
 
 }  // namespace

@@ -76,5 +76,43 @@ TEST(SimStateFolder, PersistentBridgeSavesDataFlashChangesAtClose) {
     EXPECT_EQ(LoadSimState(dir.Path()).dataFlash[8 * 1024], 0xFF);
 }
 
+// A page is in the folder from the moment it is written, so a run that is killed before its
+// link closes leaves the DataFlash as the hardware would be.
+TEST(SimStateFolder, APageWrittenIsKeptBeforeTheLinkCloses) {
+    TempDir dir;
+    SaveSimState(dir.Path(), MakeState(3, 0x82));
+    std::unique_ptr<SimBridge> bridge = OpenPersistentSim(dir.Path());
+    Wire wire(*bridge);
+    wire.StartFirmware();
+    wire.Transfer({'W', 0x00, 0x0C, 0x00, 0x02, 0x00, 0xAB, 0xCD});
+    EXPECT_EQ(LoadSimState(dir.Path()).dataFlash[3 * 1024 + 1], 0xCD);
+}
+
+// Faults set in the folder while a program holds the bridge (the window) apply from its next
+// connection, with their counts started afresh; cleared, the programmer is plugged in again.
+TEST(SimStateFolder, FaultsSetMeanwhileApplyAtTheNextConnection) {
+    TempDir dir;
+    SaveSimState(dir.Path(), MakeState(3, 0x82));
+    std::unique_ptr<SimBridge> bridge = OpenPersistentSim(dir.Path());
+    std::uint32_t count = 0;
+    ASSERT_EQ(bridge->GetDeviceCount(count), FT_OK);
+    ASSERT_GT(count, 0u);
+
+    SetSimFault(dir.Path(), *FindSimFault("unplug-after-bytes"), 0);
+    ASSERT_EQ(bridge->GetDeviceCount(count), FT_OK);
+    EXPECT_EQ(bridge->Faults().unplugAfterBytes, 0u);
+    ASSERT_EQ(bridge->OpenBySerialNumber(std::string(kProgrammerSerial)), FT_OK);
+    std::uint32_t put = 0;
+    const std::uint8_t byte = 0x80;
+    EXPECT_EQ(bridge->Write(&byte, 1, put), FT_IO_ERROR);
+    bridge->Close();
+    ASSERT_EQ(bridge->GetDeviceCount(count), FT_OK);
+    EXPECT_EQ(count, 0u) << "unplugged";
+
+    ClearSimFaults(dir.Path());
+    ASSERT_EQ(bridge->GetDeviceCount(count), FT_OK);
+    EXPECT_GT(count, 0u) << "plugged in again";
+}
+
 }  // namespace
 }  // namespace velto::sim

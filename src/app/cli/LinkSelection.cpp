@@ -20,8 +20,8 @@ std::optional<std::string> ProcessEnvironment(const char* name) {
 
 LinkSelection::~LinkSelection() = default;
 
-std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(
-    const EnvironmentLookup& environment) {
+std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentLookup& environment,
+                                                              AbsentSimulator absent) {
     std::unique_ptr<LinkSelection> selection(new LinkSelection());
     const std::string link = environment("VELTO_LINK").value_or("");
 
@@ -32,8 +32,15 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(
         const std::optional<std::string> dir = environment("VELTO_SIM_DIR");
         selection->simFolder_ =
             dir && !dir->empty() ? std::filesystem::path(*dir) : UserSettingsFolder() / "sim";
-        // Its own error names the folder and how to create a simulated programmer there.
-        selection->bridge_ = sim::OpenPersistentSim(selection->simFolder_);
+        if (absent == AbsentSimulator::Unplugged && !sim::SimStateExists(selection->simFolder_)) {
+            // A bridge with nothing plugged in, as the real one without a programmer.
+            auto unplugged = std::make_unique<sim::SimBridge>(sim::SimState{}, sim::SimFaults{});
+            unplugged->Devices().clear();
+            selection->bridge_ = std::move(unplugged);
+        } else {
+            // Its own error names the folder and how to create a simulated programmer there.
+            selection->bridge_ = sim::OpenPersistentSim(selection->simFolder_);
+        }
         selection->simulated_ = true;
         if (environment("VELTO_SIM_REALTIME").value_or("") == "1") {
             selection->clock_ = std::make_unique<SystemClock>();

@@ -21,10 +21,17 @@ std::optional<std::string> ProcessEnvironment(const char* name);
 // unless VELTO_SIM_REALTIME=1; VELTO_TRACE=FILE appends every bridge call to FILE.
 class LinkSelection {
   public:
+    // What a simulator folder without a programmer in it stands for.
+    enum class AbsentSimulator {
+        Refuse,     // an error naming the folder and how to create a programmer there
+        Unplugged,  // no programmer plugged in: the window offers Abort, Retry and Ignore
+    };
+
     // Throws std::runtime_error with the user's text for an unknown VELTO_LINK or a simulator
-    // state that is missing or unreadable.
+    // state that is unreadable (or missing, unless `absent` says otherwise).
     static std::unique_ptr<LinkSelection> FromEnvironment(
-        const EnvironmentLookup& environment = ProcessEnvironment);
+        const EnvironmentLookup& environment = ProcessEnvironment,
+        AbsentSimulator absent = AbsentSimulator::Refuse);
     ~LinkSelection();
     LinkSelection(const LinkSelection&) = delete;
     LinkSelection& operator=(const LinkSelection&) = delete;

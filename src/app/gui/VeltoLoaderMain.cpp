@@ -32,7 +32,8 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<velto::cli::LinkSelection> selection;
     try {
-        selection = velto::cli::LinkSelection::FromEnvironment();
+        selection = velto::cli::LinkSelection::FromEnvironment(
+            velto::cli::ProcessEnvironment, velto::cli::LinkSelection::AbsentSimulator::Unplugged);
     } catch (const std::exception& e) {
         splash.hide();
         QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(e.what()));
