@@ -74,7 +74,12 @@ class WriteFaultSweep : public testing::SlotTool, public ::testing::WithParamInt
                 return {"new",           Blink16(), "--device", "PIC16F877A",
                         "--description", "Added",   "--yes"};
             case Operation::Replace:
-                return {"replace",       slot,    Blink16(), "--device", "PIC16F877A",
+                // Another program than the slot holds, so that every page changes.
+                if (Type() == 0) {
+                    return {"replace",       slot,    Blink16(), "--device", "PIC16F877A",
+                            "--description", "Again", "--yes"};
+                }
+                return {"replace",       slot,    Blink18(), "--device", "PIC18F4550",
                         "--description", "Again", "--yes"};
             case Operation::Delete:
                 return {"delete", slot, "--yes"};
