@@ -376,6 +376,81 @@ INSTANTIATE_TEST_SUITE_P(
                         "DEVICES.INI, device PIC18F9999: no such device in "}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Every number of a device section is read as written and checked against what the slot
+// header and the family's conversion can hold, before anything is sized from it.
+struct DeviceNumberCase {
+    const char* name;
+    std::int32_t family;
+    std::string section;  // the lines of the device's section
+    std::string message;
+};
+
+class DeviceNumber : public ::testing::TestWithParam<DeviceNumberCase> {};
+
+TEST_P(DeviceNumber, IsRefusedNamingDeviceAndKey) {
+    BuildFixture f;
+    WriteTextFile(f.program / "devices.ini", "[PIC18F4550]\r\n" + GetParam().section);
+    f.data.FamilyType = GetParam().family;
+    const TData before = f.data;
+    const auto fault = ReadDeviceForUpload(f.program, "PIC18F4550", f.data);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, "DEVICES.INI, device PIC18F4550: " + GetParam().message);
+    EXPECT_EQ(f.data.FlashSize, before.FlashSize);
+    EXPECT_EQ(f.data.EepromSize, before.EepromSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceNumber,
+    ::testing::Values(
+        DeviceNumberCase{"EepromSizeWithAComment", 0,
+                         "FlashSize=32768\r\nEEPROMSIZE=256 ; bytes\r\n",
+                         "EEPROMSIZE \"256 ; bytes\" is not a number"},
+        DeviceNumberCase{"FlashSizeWithAComment", 0, "FlashSize=32768 ; bytes\r\n",
+                         "FlashSize \"32768 ; bytes\" is not a number"},
+        DeviceNumberCase{"FlashSizeMissing", 0, "EEPROMSIZE=256\r\n",
+                         "FlashSize 0 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeOfTheLargestInt", 0, "FlashSize=2147483647\r\n",
+                         "FlashSize 2147483647 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeBeyondPic18", 3, "FlashSize=262144\r\n",
+                         "FlashSize 262144 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeBeyondIntRange", 0, "FlashSize=4294967296\r\n",
+                         "FlashSize 4294967296 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"Pic16CodeIntoTheConfigurationWords", 1, "FlashSize=32768\r\n",
+                         "FlashSize 32768 cannot be used (1 to 16384)"},
+        DeviceNumberCase{"EepromSizeNearTwoGiB", 0, "FlashSize=32768\r\nEEPROMSIZE=2147483000\r\n",
+                         "EEPROMSIZE 2147483000 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"EepromSizeBeyondItsHeaderField", 0,
+                         "FlashSize=32768\r\nEEPROMSIZE=65536\r\n",
+                         "EEPROMSIZE 65536 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"Pic16HighColumnEepromBeyondTheHexImage", 1,
+                         "FlashSize=16384\r\nColumn=12\r\nEEPROMSIZE=65535\r\n",
+                         "EEPROMSIZE 65535 cannot be used (0 to 61696)"},
+        DeviceNumberCase{"ColumnNoAlgorithm", 1, "FlashSize=4096\r\nColumn=300\r\n",
+                         "Column 300 cannot be used (0 to 14)"},
+        DeviceNumberCase{"FuseCountNegative", 1, "FlashSize=4096\r\nFuseCount=-5\r\n",
+                         "FuseCount -5 cannot be used (0 to 8)"},
+        DeviceNumberCase{"BlockSizeBeyondItsHeaderField", 0,
+                         "FlashSize=32768\r\nBlockSize=70000\r\n",
+                         "BlockSize 70000 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"EraseBlocksBeyondAByte", 3, "FlashSize=32768\r\nEraseBlocks=256\r\n",
+                         "EraseBlocks 256 cannot be used (0 to 255)"},
+        DeviceNumberCase{"FlagNotOneOrZero", 0, "FlashSize=32768\r\nnoLVP=yes\r\n",
+                         "noLVP \"yes\" is not 1 or 0"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DeviceNumbers, AtTheirLimitsAreRead) {
+    BuildFixture f;
+    WriteTextFile(f.program / "devices.ini",
+                  "[PIC16F1939]\r\nFlashSize=$10000\r\nColumn=12\r\nEEPROMSIZE=61696\r\n"
+                  "FuseCount=8\r\nBlockSize=65535\r\nnoLVP=1\r\n");
+    f.data.FamilyType = 1;
+    ASSERT_FALSE(ReadDeviceForUpload(f.program, "PIC16F1939", f.data));
+    EXPECT_EQ(f.data.FlashSize, 0x10000);
+    EXPECT_EQ(f.data.EepromSize, 61696);
+    EXPECT_EQ(f.data.BlockSize, 65535);
+    EXPECT_TRUE(f.data.NoLvp);
+}
+
 TEST_F(UploadBuildTest, DeviceValuesThatCannotBeUsedStopTheBuildBeforeAnyFile) {
     f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
     f.data.BufferSize = 0;
