@@ -118,6 +118,49 @@ TEST_F(SlotCommands, CodeBeyondTheDeviceIsBuiltWhenTheQuestionIsAnsweredYes) {
 }
 
 // The code of a file that writes its data EEPROM first lands at its addresses all the same.
+// One rule for every command: a file it reads that is missing is a failure, told with the
+// system's reason before the programmer is read or anything is asked.
+struct MissingInputCase {
+    const char* name;
+    Args args;  // "MISSING" stands for the missing file's path, "BLINK" for a good HEX file
+};
+
+class MissingInput : public testing::SlotTool,
+                     public ::testing::WithParamInterface<MissingInputCase> {};
+
+TEST_P(MissingInput, IsAFailureNamingTheFileAndTheReason) {
+    const std::string missing = Path("missing.file");
+    Args args = GetParam().args;
+    std::replace(args.begin(), args.end(), std::string("MISSING"), missing);
+    std::replace(args.begin(), args.end(), std::string("BLINK"), Blink18());
+    const testing::CliResult r = Run(args);
+    EXPECT_EQ(r.status, kExitFailure) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Cannot open " + missing + ": No such file or directory\n"))
+        << r.err;
+    EXPECT_FALSE(Contains(r.err, "?")) << "asked a question first:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MissingInput,
+    ::testing::Values(
+        MissingInputCase{"SlotBuild",
+                         {"slot", "build", "MISSING", "--device", "PIC18F4550", "--description",
+                          "d", "-o", "x.hex"}},
+        MissingInputCase{"SlotBuildDevices",
+                         {"slot", "build", "BLINK", "--device", "PIC18F4550", "--description", "d",
+                          "-o", "x.hex", "--devices", "MISSING"}},
+        MissingInputCase{"NewProfile",
+                         {"new", "BLINK", "--device", "PIC18F4550", "--description", "d",
+                          "--profile", "MISSING"}},
+        MissingInputCase{"SlotShow", {"slot", "show", "MISSING"}},
+        MissingInputCase{"HexInfo", {"hex", "info", "MISSING"}},
+        MissingInputCase{"LoadUnit", {"load-unit", "MISSING", "--yes"}},
+        MissingInputCase{"VerifyUnit", {"verify-unit", "MISSING"}},
+        MissingInputCase{"ProfileShow", {"profile", "show", "MISSING"}},
+        MissingInputCase{"FirmwarePack",
+                         {"firmware", "pack", "MISSING", "out.upd", "--version", "C0"}}),
+    [](const ::testing::TestParamInfo<MissingInputCase>& param) { return param.param.name; });
+
 TEST_F(SlotCommands, CodeBehindTheEepromSegmentIsBuiltAsCode) {
     const std::string hex = Path("eeprom-first.hex");
     WriteTextFile(hex, Config18() +
