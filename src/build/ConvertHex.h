@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace velto {
 // exactly as it goes into the slot, and the data EEPROM addressed from 0.
 inline constexpr const char* kFlashWorkFile = "zq_flash.hex";
 inline constexpr const char* kEepromWorkFile = "zq_eeprom.hex";
+
+// The largest code memory and data EEPROM, in bytes, that the family's conversion can place
+// for a device of that PIC16 algorithm (`column`); sizes beyond them cannot be built.
+std::int64_t ConvertibleFlashSize(std::int32_t family, std::int32_t column);
+std::int64_t ConvertibleEepromSize(std::int32_t family, std::int32_t column);
 
 // What a conversion works with. The device's values, the HEX file name and the results are in
 // `Data`; the two option boxes are read once, when the upload starts building.

@@ -24,7 +24,7 @@ constexpr std::string_view kConfigSegment = ":020000040030CA";  // 0x300000
 constexpr std::string_view kUserIdSegment = ":020000040020DA";  // 0x200000
 constexpr std::string_view kCodeSegment = ":020000040000FA";    // 0x000000
 constexpr std::string_view kEndOfFile = ":00000001FF";
-constexpr std::string_view kAnyLowSegment = ":0200000400";
+constexpr std::string_view kAnyExtendedAddress = ":02000004";
 
 constexpr std::size_t kConfigByteCount = 14;
 
@@ -101,6 +101,9 @@ void SplitHex18(TData& data, const std::filesystem::path& settingsFolder, bool d
     } catch (const std::exception&) {
         throw bad();
     }
+    if (lines.empty()) {
+        throw EISPException("Error in " + data.HexFileName + ": The file is empty");
+    }
     // A segment marker must be followed by a further line.
     const auto lineAt = [&](std::ptrdiff_t p) -> const std::string& {
         if (p < 0 || p >= static_cast<std::ptrdiff_t>(lines.size())) {
@@ -159,24 +162,45 @@ void SplitHex18(TData& data, const std::filesystem::path& settingsFolder, bool d
         }
     }
 
+    // Text in no hex format (damaged configuration records are told above) would only fail
+    // in the working file, under the loader's name. A file that held nothing but its
+    // user ID has no code.
+    if (lines.empty()) {
+        lines.emplace_back(kEndOfFile);
+    } else if (TFileLoader::DetectFormat(lines) <= 0) {
+        throw EISPException("Error in " + data.HexFileName + ": Not a recognised hex format");
+    }
+
+    // Records are sorted by the segment they are in, not by where they stand: an assembler or
+    // a merge tool may put the code behind the data EEPROM. Every extended address record other
+    // than the EEPROM's returns to program memory.
+    std::vector<std::string> flash;
+    std::vector<std::string> eeprom;
+    bool inEeprom = false;
+    for (const std::string& line : lines) {
+        if (Contains(line, kEepromSegment)) {
+            inEeprom = true;
+        } else if (Contains(line, kEndOfFile)) {
+            // Each working file gets its own end record below.
+        } else if (Contains(line, kAnyExtendedAddress)) {
+            inEeprom = false;
+            flash.push_back(line);
+        } else {
+            (inEeprom ? eeprom : flash).push_back(line);
+        }
+    }
+    flash.emplace_back(kEndOfFile);
+    eeprom.emplace_back(kEndOfFile);
+
     const std::filesystem::path flashPath = settingsFolder / kFlashWorkFile;
     const std::filesystem::path eepromPath = settingsFolder / kEepromWorkFile;
     if (!eepromSegment) {
+        // Also a file in another hex format: it goes to the assembly as it was written.
         WriteWorkText(flashPath, JoinLines(lines.begin(), lines.end()));
         data.EepromFileName.clear();
     } else {
-        auto first = lines.begin();
-        while (!Contains(*first, kEepromSegment)) {
-            ++first;
-        }
-        WriteWorkText(flashPath,
-                      JoinLines(lines.begin(), first) + std::string(kEndOfFile) + "\r\n");
-        std::vector<std::string> eeprom;
-        for (auto it = first; it != lines.end(); ++it) {
-            if (!Contains(*it, kAnyLowSegment)) {
-                eeprom.push_back(*it);
-            }
-        }
+        WriteWorkText(flashPath, JoinLines(flash.begin(), flash.end()));
+        // Without its extended address records the data EEPROM is addressed from 0.
         WriteWorkText(eepromPath, JoinLines(eeprom.begin(), eeprom.end()));
         data.EepromFileName = kEepromWorkFile;
         if (dataSave) {

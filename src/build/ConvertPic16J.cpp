@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,12 @@ constexpr std::uint32_t kJImageSize = 0x20000;
 constexpr const char* kJMask = "FFF7FFFFFFFFFFFF";
 constexpr const char* kJ94Mask = "FFF7FFFFFFFFFFFFFFFFFFFFFFFFFFFF";
 
+// PIC18F and PIC18 K: the largest program memory of the family; the working file is loaded
+// into the code image behind it.
+constexpr std::int64_t kPic18FlashLimit = 0x20000;
+// The slot header keeps the EEPROM length in 16 bits.
+constexpr std::int64_t kHeaderEepromLimit = 0xFFFF;
+
 std::uint32_t U32(std::int32_t value) {
     if (value < 0) {
         throw std::out_of_range("Negative size " + std::to_string(value));
@@ -43,6 +50,27 @@ void Box(Prompter& prompts, MsgKind kind, const std::string& title, const std::s
 }
 
 }  // namespace
+
+std::int64_t ConvertibleFlashSize(std::int32_t family, std::int32_t column) {
+    switch (family) {
+        case 1:
+            // Code ends where the user ID and configuration words begin.
+            return column == kHighConfigColumn ? kConfigBaseHigh : kConfigBase;
+        case 2:
+            return kJImageSize;
+        default:
+            return kPic18FlashLimit;
+    }
+}
+
+std::int64_t ConvertibleEepromSize(std::int32_t family, std::int32_t column) {
+    if (family != 1) {
+        return kHeaderEepromLimit;
+    }
+    // One EEPROM byte per program word, all of them inside the load image.
+    const std::int64_t base = column == kHighConfigColumn ? kEepromBaseHigh : kEepromBase;
+    return std::min(kHeaderEepromLimit, (kPic16LoadSize - base + 1) / 2);
+}
 
 CommandOutcome ConvertPic16(const ConversionContext& context) {
     TData& data = context.Data;

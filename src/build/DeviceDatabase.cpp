@@ -120,4 +120,12 @@ DeviceValues DeviceDatabase::Read(const std::string& device) const {
     return v;
 }
 
+std::optional<std::string> DeviceDatabase::Text(const std::string& device,
+                                                const std::string& key) const {
+    if (!ini_.HasKey(device, key)) {
+        return std::nullopt;
+    }
+    return ini_.ReadString(device, key, "");
+}
+
 }  // namespace velto

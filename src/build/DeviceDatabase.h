@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ class DeviceDatabase {
     // The number of sections whose name holds a capital "K" (the PIC18 K family's marker).
     std::int32_t CountKSections() const;
     DeviceValues Read(const std::string& device) const;
+    // A key's text as the file writes it; nothing when the section or the key is missing.
+    std::optional<std::string> Text(const std::string& device, const std::string& key) const;
 
   private:
     IniFile ini_;

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "build/ConvertHex.h"
+#include "build/SlotDescription.h"
 #include "build/SlotHeader.h"
 #include "image/FileLoader.h"
+#include "image/ISPDefs.h"
 
 namespace velto {
 
@@ -13,6 +15,8 @@ namespace F = SlotHeaderField;
 namespace {
 
 constexpr std::int64_t kPic18BlockPadding = 0x2000;
+constexpr std::int32_t kPic16Family = 1;
+constexpr std::uint8_t kBlankPic16HighByte = 0x3F;
 // Single-program programmers: the slot is the whole DataFlash and names no next slot.
 constexpr std::int32_t kNoNextSlot = 0xFFFFF;
 
@@ -27,17 +31,23 @@ std::int64_t RoundUp(std::int64_t value, std::int64_t multiple) {
 }
 
 void PutText(THexList& header, std::uint32_t offset, const std::string& text, std::size_t length) {
+    const std::string fitted = FitSlotText(text, length);
     for (std::size_t i = 0; i < length; ++i) {
         header.SetValue(offset + static_cast<std::uint32_t>(i),
-                        static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '));
+                        static_cast<std::uint8_t>(i < fitted.size() ? fitted[i] : ' '));
     }
 }
 
-void LoadWorkFile(const std::filesystem::path& path, THexList& image) {
+// The working files are the loader's own; what goes wrong in them is the user's HEX file's
+// fault and is told in its name.
+void LoadWorkFile(const std::filesystem::path& path, THexList& image, const std::string& hexFile,
+                  const std::string& beyondImage) {
     try {
         LoadHexFile(path, image);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("Error loading " + path.string() + "\r" + e.what());
+    } catch (const EHexFormatError& e) {
+        throw std::runtime_error("Error in " + hexFile + ": " + e.what());
+    } catch (const ISPDefs::EISPException&) {
+        throw std::runtime_error("Error in " + hexFile + ": " + beyondImage);
     }
 }
 
@@ -56,10 +66,11 @@ bool SingleProgram(std::uint8_t programmerType) {
 
 }  // namespace
 
-std::int64_t CodeEnd(const THexList& image) {
+std::int64_t CodeEnd(const THexList& image, std::int32_t family) {
+    const bool pic16 = family == kPic16Family;
     for (std::uint32_t a = image.Size(); a-- > 0;) {
         const std::uint8_t value = image.GetValue(a);
-        if (value != 0xFF && value != 0x3F) {
+        if (value != 0xFF && !(pic16 && value == kBlankPic16HighByte)) {
             return static_cast<std::int64_t>(a | 0x0Fu);
         }
     }
@@ -88,7 +99,9 @@ CommandOutcome AssembleSlot(const AssemblyContext& context, const TProgramEntry&
         bool carriesEeprom = false;
         if (data.EepromSize > 0 && !data.EepromFileName.empty()) {
             eeprom.SetSize(static_cast<std::uint32_t>(data.EepromSize) + 1);
-            LoadWorkFile(context.SettingsFolder / kEepromWorkFile, eeprom);
+            LoadWorkFile(context.SettingsFolder / kEepromWorkFile, eeprom, data.HexFileName,
+                         "its data EEPROM does not fit the " + std::to_string(data.EepromSize) +
+                             " bytes of " + data.DeviceName);
             carriesEeprom = AnyUsed(eeprom);
         }
         if (context.Options.DataSave) {
@@ -99,8 +112,10 @@ CommandOutcome AssembleSlot(const AssemblyContext& context, const TProgramEntry&
         }
 
         THexList code(kCodeImageSize);
-        LoadWorkFile(context.SettingsFolder / kFlashWorkFile, code);
-        const std::int64_t length = PaddedCodeLength(CodeEnd(code) + 1, data);
+        LoadWorkFile(context.SettingsFolder / kFlashWorkFile, code, data.HexFileName,
+                     "it holds code beyond address 0x" + ISPDefs::HexText(kCodeImageSize - 1, 6) +
+                         ", more than any device's program memory");
+        const std::int64_t length = PaddedCodeLength(CodeEnd(code, data.FamilyType) + 1, data);
         if (length > data.FlashSize &&
             context.Prompts.Ask(MsgKind::Warning, "",
                                 "File Size is larger than Device Code Size - Continue?",

@@ -18,9 +18,10 @@ namespace velto {
 // The code image the working flash file is loaded into: 128 KiB and 2 KiB more.
 inline constexpr std::uint32_t kCodeImageSize = 0x20000 + 2048;
 
-// The end of the code in an image: the highest address holding neither 0xFF nor 0x3F (a
-// blank PIC16 high byte), with its low four bits set; -1 for none.
-std::int64_t CodeEnd(const THexList& image);
+// The end of the code in an image: the highest address holding a byte that is not blank, with
+// its low four bits set; -1 for none. 0xFF is blank; for the PIC16 family (1) 0x3F too, the
+// high byte of a blank 14-bit word, while on a PIC18 it is a program byte like any other.
+std::int64_t CodeEnd(const THexList& image, std::int32_t family);
 
 // Where a slot's data EEPROM starts: past the header and the device's code, on the next page
 // boundary (a whole page further when already on one).

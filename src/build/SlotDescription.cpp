@@ -120,6 +120,18 @@ std::string Bits(std::uint8_t value, const std::array<BitName, 8>& names) {
 
 }  // namespace
 
+std::string FitSlotText(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return std::string(text);
+    }
+    std::size_t end = bytes;
+    // UTF-8 continuation bytes are 10xxxxxx; the cut goes before their lead byte.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end));
+}
+
 SlotFamily FamilyOfSlot(const TSlotHeaderBytes& header) {
     if ((header[45] & 0x04) != 0)
         return SlotFamily::Pic16F;

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "contents/ProgramEntries.h"
 
 namespace velto {
+
+// A text for a fixed-width header field: at most `bytes` bytes, cut before a character that
+// would not fit whole, so a UTF-8 letter is never split into a stray lead byte.
+std::string FitSlotText(std::string_view text, std::size_t bytes);
 
 // The family a stored slot was built for, as its option bytes tell it.
 enum class SlotFamily { Pic18F, Pic16F, Pic18J, Pic18K };

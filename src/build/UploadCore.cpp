@@ -5,6 +5,7 @@
 #include <string>
 
 #include "build/ConvertHex.h"
+#include "build/SlotDescription.h"
 #include "build/SlotHeader.h"
 #include "build/UploadDevice.h"
 #include "image/FileLoader.h"
@@ -69,7 +70,7 @@ std::unique_ptr<TProgramEntry> PrepareEntry(const SlotRequest& request,
     } else if (programmerType >= 2) {
         number = entries.EntryCount() + 1;
     }
-    std::string description = (ThreeDigits(number) + " " + typed).substr(0, 32);
+    std::string description = FitSlotText(ThreeDigits(number) + " " + typed, 32);
     description.resize(32, ' ');
 
     std::int32_t startPage = 0;

@@ -1,8 +1,13 @@
 #include "build/UploadDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "build/ConvertHex.h"
 #include "build/ConvertHexText.h"
 #include "build/DeviceDatabase.h"
 #include "store/IniFile.h"
@@ -40,24 +45,97 @@ std::optional<std::string> HexTextFault(const std::string& device, const char* k
     return Fault(device, std::string(key) + " \"" + text + "\" is not " + expected);
 }
 
+// The numbers of a device section with what the slot header (or the family, for the sizes)
+// can hold. Column comes first: the PIC16 sizes depend on it.
+struct NumberRange {
+    const char* Key;
+    std::int64_t Low;
+    std::int64_t High;
+};
+
+constexpr std::int64_t kLargestColumn = 14;  // the PIC16 algorithms the header knows
+constexpr std::int64_t kLargestFuseCount = 8;
+constexpr std::int64_t kByte = 0xFF;
+constexpr std::int64_t kWord = 0xFFFF;
+
+std::vector<NumberRange> NumberRanges(std::int32_t family, std::int32_t column) {
+    return {{"Column", 0, kLargestColumn},
+            {"FlashSize", 1, ConvertibleFlashSize(family, column)},
+            {"EEPROMSIZE", 0, ConvertibleEepromSize(family, column)},
+            {"BlockSize", 0, kWord},
+            {"BufferSize", 1, kByte},
+            {"EraseBlocks", 0, kByte},
+            {"ProgTime", 0, kByte},
+            {"EraseTime", 0, kByte},
+            {"FuseCount", 0, kLargestFuseCount}};
+}
+
+constexpr std::array<const char*, 3> kFlagKeys{"noLVP", "is3Vonly", "14bitID"};
+
+std::optional<std::string> NotANumber(const std::string& device, const std::string& key,
+                                      const std::string& text, const char* expected) {
+    return Fault(device, key + " \"" + text + "\" is not " + expected);
+}
+
+// A number the file writes so that it cannot be read would silently become the key's default
+// (a device without EEPROM, one without code); it is refused instead, as is one the header
+// or the family cannot hold, before anything is allocated from it.
+std::optional<std::string> FileNumberFault(const DeviceDatabase& database,
+                                           const std::string& device, std::int32_t family) {
+    std::int32_t column = 0;
+    if (const auto text = database.Text(device, "Column")) {
+        const auto value = ParseIniInteger(*text);
+        if (value && *value >= 0 && *value <= kLargestColumn) {
+            column = static_cast<std::int32_t>(*value);
+        }
+    }
+    for (const NumberRange& range : NumberRanges(family, column)) {
+        const auto text = database.Text(device, range.Key);
+        if (!text) {
+            continue;
+        }
+        const auto value = ParseIniInteger(*text);
+        if (!value) {
+            return NotANumber(device, range.Key, *text, "a number");
+        }
+        if (auto f = RangeFault(device, range.Key, *value, range.Low, range.High)) {
+            return f;
+        }
+    }
+    for (const char* key : kFlagKeys) {
+        const auto text = database.Text(device, key);
+        if (!text) {
+            continue;
+        }
+        const auto value = ParseIniInteger(*text);
+        if (!value || (*value != 0 && *value != 1)) {
+            return NotANumber(device, key, *text, "1 or 0");
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> DeviceDataFault(const TData& d) {
     const std::string& n = d.DeviceName;
-    if (auto f = RangeFault(n, "BufferSize", d.BufferSize, 1, 255)) {
-        return f;
-    }
-    if (auto f = RangeFault(n, "ProgTime", d.ProgTime, 0, 255)) {
-        return f;
-    }
-    if (auto f = RangeFault(n, "EraseTime", d.EraseTime, 0, 255)) {
-        return f;
-    }
-    if (auto f = RangeFault(n, "FlashSize", d.FlashSize, 0, INT32_MAX)) {
-        return f;
-    }
-    if (auto f = RangeFault(n, "EEPROMSIZE", d.EepromSize, 0, INT32_MAX)) {
-        return f;
+    // BlockSize and EraseBlocks are held in the header's widths already; FileNumberFault saw
+    // them before they were cut.
+    const std::array<std::pair<const char*, std::int64_t>, 7> held{{{"Column", d.Column},
+                                                                    {"FlashSize", d.FlashSize},
+                                                                    {"EEPROMSIZE", d.EepromSize},
+                                                                    {"BufferSize", d.BufferSize},
+                                                                    {"ProgTime", d.ProgTime},
+                                                                    {"EraseTime", d.EraseTime},
+                                                                    {"FuseCount", d.FuseCount}}};
+    const std::vector<NumberRange> ranges = NumberRanges(d.FamilyType, d.Column);
+    for (const auto& [key, value] : held) {
+        const auto range = std::find_if(ranges.begin(), ranges.end(), [key = key](const auto& r) {
+            return std::string_view(r.Key) == key;
+        });
+        if (auto f = RangeFault(n, key, value, range->Low, range->High)) {
+            return f;
+        }
     }
     if (auto f = HexTextFault(n, "DeviceID", d.DeviceId, 4)) {
         return f;
@@ -94,17 +172,10 @@ std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& prog
                      [&](const std::string& s) { return SameIgnoringCase(s, deviceName); })) {
         return Fault(deviceName, "no such device in " + path.string());
     }
+    if (auto f = FileNumberFault(database, deviceName, data.FamilyType)) {
+        return f;
+    }
     const DeviceValues values = database.Read(deviceName);
-    // Values kept in fewer bits than the file can hold are checked before they are cut.
-    if (auto f = RangeFault(deviceName, "BufferSize", values.BufferSize, 1, 255)) {
-        return f;
-    }
-    if (auto f = RangeFault(deviceName, "ProgTime", values.ProgTime, 0, 255)) {
-        return f;
-    }
-    if (auto f = RangeFault(deviceName, "EraseTime", values.EraseTime, 0, 255)) {
-        return f;
-    }
     TData read = data;
     StoreDeviceValues(values, read);
     read.ProgTime = values.ProgTime;

@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, YesNeverReflashes,
     ::testing::Values(ReadingCommand{"List", {"list", "--yes"}},
                       ReadingCommand{"CopyUnit", {"copy-unit", "c.prg", "--yes"}},
-                      ReadingCommand{"LoadUnit", {"load-unit", "u.prg", "--yes"}},
-                      ReadingCommand{"VerifyUnit", {"verify-unit", "u.prg", "--yes"}},
+                      // The commands check first that their file can be read.
+                      ReadingCommand{"LoadUnit", {"load-unit", kSampleHex.string(), "--yes"}},
+                      ReadingCommand{"VerifyUnit", {"verify-unit", kSampleHex.string(), "--yes"}},
                       ReadingCommand{"New",
                                      {"new", kSampleHex.string(), "--device", "PIC18F4550",
                                       "--description", "X", "--yes"}},

@@ -497,6 +497,19 @@ TEST_F(ProgramCommands, DetailsSavedAsAProfileRebuildTheSameSlot) {
     EXPECT_EQ(ReadTextFile(second), ReadTextFile(first));
 }
 
+// A description typed with blanks around it is stored without them, in the slot and in a
+// profile saved from its details.
+TEST_F(ProgramCommands, DescriptionWithOuterBlanksIsTrimmedAndSavesAsAProfile) {
+    InitSim(3);
+    New(Blink18(), "PIC18F4550", " Board ");
+    const std::string profile = Path("board.prj");
+    const CliResult details = Run({"details", "1", "--save-profile", profile});
+    ASSERT_EQ(details.status, kExitOk) << details.err;
+    EXPECT_TRUE(Contains(ReadTextFile(profile), "Description=Board\n")) << ReadTextFile(profile);
+    const CliResult listed = Run({"list"});
+    EXPECT_TRUE(Contains(listed.out, "001 Board")) << listed.out;
+}
+
 TEST_F(ProgramCommands, DetailsOfAnEmptyOrMissingSlotFail) {
     InitSim(3);
     New(Blink16(), "PIC16F877A", "One");

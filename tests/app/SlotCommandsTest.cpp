@@ -82,8 +82,11 @@ const std::string kBlink18Text =
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
     ::testing::Values(
-        BadInputCase{"MissingHexFile", "none.hex", "", "PIC18F4550", kExitUsage,
-                     "File does not exist"},
+        // A file named correctly but missing is a failure, told with the system's reason.
+        BadInputCase{"MissingHexFile", "none.hex", "", "PIC18F4550", kExitFailure,
+                     "none.hex: No such file or directory"},
+        BadInputCase{"NoHexFormat", "notes.txt", "just some notes\n", "PIC18F4550", kExitFailure,
+                     "notes.txt: Not a recognised hex format"},
         // The second data record's checksum is one off; the message names the user's file.
         BadInputCase{"DamagedRecord", "damaged.hex",
                      ":020000040000FA\n:06000000936A8A70FED72E\n:04010000DEADBEEFC4\n" +
@@ -114,6 +117,88 @@ TEST_F(SlotCommands, CodeBeyondTheDeviceIsBuiltWhenTheQuestionIsAnsweredYes) {
     EXPECT_TRUE(std::filesystem::exists(slot));
 }
 
+// The code of a file that writes its data EEPROM first lands at its addresses all the same.
+// One rule for every command: a file it reads that is missing is a failure, told with the
+// system's reason before the programmer is read or anything is asked.
+struct MissingInputCase {
+    const char* name;
+    Args args;  // "MISSING" stands for the missing file's path, "BLINK" for a good HEX file
+};
+
+class MissingInput : public testing::SlotTool,
+                     public ::testing::WithParamInterface<MissingInputCase> {};
+
+TEST_P(MissingInput, IsAFailureNamingTheFileAndTheReason) {
+    const std::string missing = Path("missing.file");
+    Args args = GetParam().args;
+    std::replace(args.begin(), args.end(), std::string("MISSING"), missing);
+    std::replace(args.begin(), args.end(), std::string("BLINK"), Blink18());
+    const testing::CliResult r = Run(args);
+    EXPECT_EQ(r.status, kExitFailure) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Cannot open " + missing + ": No such file or directory\n"))
+        << r.err;
+    EXPECT_FALSE(Contains(r.err, "?")) << "asked a question first:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MissingInput,
+    ::testing::Values(
+        MissingInputCase{"SlotBuild",
+                         {"slot", "build", "MISSING", "--device", "PIC18F4550", "--description",
+                          "d", "-o", "x.hex"}},
+        MissingInputCase{"SlotBuildDevices",
+                         {"slot", "build", "BLINK", "--device", "PIC18F4550", "--description", "d",
+                          "-o", "x.hex", "--devices", "MISSING"}},
+        MissingInputCase{"NewProfile",
+                         {"new", "BLINK", "--device", "PIC18F4550", "--description", "d",
+                          "--profile", "MISSING"}},
+        MissingInputCase{"SlotShow", {"slot", "show", "MISSING"}},
+        MissingInputCase{"HexInfo", {"hex", "info", "MISSING"}},
+        MissingInputCase{"LoadUnit", {"load-unit", "MISSING", "--yes"}},
+        MissingInputCase{"VerifyUnit", {"verify-unit", "MISSING"}},
+        MissingInputCase{"ProfileShow", {"profile", "show", "MISSING"}},
+        MissingInputCase{"FirmwarePack",
+                         {"firmware", "pack", "MISSING", "out.upd", "--version", "C0"}}),
+    [](const ::testing::TestParamInfo<MissingInputCase>& param) { return param.param.name; });
+
+TEST_F(SlotCommands, CodeBehindTheEepromSegmentIsBuiltAsCode) {
+    const std::string hex = Path("eeprom-first.hex");
+    WriteTextFile(hex, Config18() +
+                           ":0200000400F00A\n:0300000011223397\n:020000040000FA\n"
+                           ":0400000080EF00F09D\n:00000001FF\n");
+    const std::string slot = Path("out.hex");
+    const testing::CliResult built =
+        Run({"slot", "build", hex, "--device", "PIC18F4550", "--description", "E", "-o", slot});
+    ASSERT_EQ(built.status, kExitOk) << built.err;
+    const std::vector<std::uint8_t> bytes = SlotFileBytes(slot, 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 128, bytes.begin() + 132),
+              (std::vector<std::uint8_t>{0x80, 0xEF, 0x00, 0xF0}));
+    const testing::CliResult shown = Run({"slot", "show", slot});
+    // The device writes 32-byte buffers.
+    EXPECT_TRUE(Contains(shown.out, "Code length:         32 bytes")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "EEPROM length:       256 bytes")) << shown.out;
+}
+
+TEST_F(SlotCommands, DeviceIsFoundWhateverItsLetterCase) {
+    const std::string slot = Path("out.hex");
+    const testing::CliResult built = Run(
+        {"slot", "build", Blink18(), "--device", "pic18f4550", "--description", "L", "-o", slot});
+    ASSERT_EQ(built.status, kExitOk) << built.err;
+    const std::vector<std::uint8_t> bytes = SlotFileBytes(slot, 3);
+    EXPECT_EQ(std::string(bytes.begin() + 116, bytes.begin() + 128), "PIC18F4550  ");
+}
+
+TEST_F(SlotCommands, KDeviceOnAProgrammerWithoutTheKFamilyIsToldWhy) {
+    const testing::CliResult built =
+        Run({"slot", "build", Blink18(), "--device", "PIC18F46K80", "--description", "K", "--type",
+             "1", "-o", Path("out.hex")});
+    EXPECT_EQ(built.status, kExitUsage);
+    EXPECT_TRUE(Contains(built.err,
+                         "PIC18F46K80 is a PIC18 K device, and this programmer type "
+                         "does not offer the PIC18 K family"))
+        << built.err;
+}
+
 TEST_F(SlotCommands, UsageErrors) {
     struct Case {
         const char* name;
@@ -131,6 +216,12 @@ TEST_F(SlotCommands, UsageErrors) {
           "--type", "4"}},
         {"ShowWithoutFile", {"slot", "show"}},
         {"NewWithoutDescription", {"new", Blink18(), "--device", "PIC18F4550"}},
+        {"DescriptionBeyondTheSlot",
+         {"slot", "build", Blink18(), "--device", "PIC18F4550", "--description",
+          std::string(29, 'd'), "-o", "x.hex"}},
+        {"DescriptionBeyondTheSlotInUtf8",
+         {"new", Blink18(), "--device", "PIC18F4550", "--description",
+          std::string(27, 'd') + "\xC3\xBC"}},
         {"LimitOutOfRange",
          {"new", Blink18(), "--device", "PIC18F4550", "--description", "d", "--limit", "0"}},
     };

@@ -95,6 +95,18 @@ TEST(TerminalPrompter, MessagesGoToStandardErrorWithLineBreaks) {
     EXPECT_EQ(prompter.OpenFile("Open", "PRG|*.prg", "/tmp"), std::nullopt);
 }
 
+TEST(TerminalPrompter, TitleThatNamesTheKindIsNotRepeated) {
+    std::istringstream in;
+    std::ostringstream err;
+    TerminalPrompter prompter(in, err, false, false);
+    prompter.Ask(MsgKind::Error, "Error", "Error in a.hex: Not a recognised hex format",
+                 MsgButtons::Ok, MsgResult::Ok);
+    prompter.Ask(MsgKind::Warning, "File Size Warning", "Too big", MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(err.str(),
+              "Error: Error in a.hex: Not a recognised hex format\n"
+              "File Size Warning: Warning: Too big\n");
+}
+
 TEST(TerminalPrompter, FileNamesAreAskedForOnATerminal) {
     std::istringstream in("/tmp/unit.prg\n");
     std::ostringstream err;

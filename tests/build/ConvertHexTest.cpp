@@ -93,6 +93,42 @@ TEST_F(ConvertTest, Pic18InAnotherHexFormatIsKeptWholeAsTheFlashFile) {
               (std::array<std::uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
+// Text that is no hex file is told in the user's file, not in the working file it would fail
+// in; a file with nothing but its user ID has no code.
+struct NoCodeCase {
+    const char* name;
+    std::string text;
+    std::string failure;  // after the file's name; empty: converted
+};
+
+class Pic18FileWithoutCode : public ConvertTest,
+                             public ::testing::WithParamInterface<NoCodeCase> {};
+
+TEST_P(Pic18FileWithoutCode, IsToldInTheUsersFile) {
+    f.data.HexFileName = Hex(GetParam().text).string();
+    if (GetParam().failure.empty()) {
+        Split();
+        EXPECT_EQ(WorkFile(kFlashWorkFile), JoinLines({":00000001FF"}));
+        return;
+    }
+    try {
+        Split();
+        FAIL() << "accepted";
+    } catch (const EISPException& e) {
+        EXPECT_EQ(std::string(e.what()), "Error in " + f.data.HexFileName + GetParam().failure);
+    }
+    EXPECT_FALSE(WorkFileExists(kFlashWorkFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pic18FileWithoutCode,
+    ::testing::Values(NoCodeCase{"Empty", "", ": The file is empty"},
+                      NoCodeCase{"Prose", "just some notes\r\n", ": Not a recognised hex format"},
+                      NoCodeCase{"OnlyTheUserId",
+                                 JoinLines({":020000040020DA", ":08000000112233445566778894"}),
+                                 ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(ConvertTest, Pic18PreserveDataMemoryWritesABlankEepromFile) {
     f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
     Split(true);

@@ -203,12 +203,99 @@ INSTANTIATE_TEST_SUITE_P(Cases, EepromStartOf,
                                            EepromStartCase{"OnABoundary", 896, 1024, 2048}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(CodeEnd, IgnoresBlankAndBlankHighBytes) {
+// Code and data EEPROM land by their addresses whichever segment the file writes first.
+struct SegmentOrderCase {
+    const char* name;
+    std::string hex;
+};
+
+class SegmentOrder : public ::testing::TestWithParam<SegmentOrderCase> {};
+
+TEST_P(SegmentOrder, PutsCodeAndEepromWhereTheyBelong) {
+    BuildFixture f;
+    f.Device("PIC18F4550", 0, f.WriteHex("order.hex", GetParam().hex));
+    const SlotBuildResult built = f.Build();
+    ASSERT_EQ(built.Outcome, CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+    // Code of a type "A" device is programmed in whole 8 KiB blocks.
+    EXPECT_EQ(Bytes(built.SlotImage, 38, 3), (Bytes8{0x00, 0x20, 0x00}));
+    EXPECT_EQ(Bytes(built.SlotImage, 128, 6), (Bytes8{0x80, 0xEF, 0x00, 0xF0, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(built.SlotImage, 41, 2), (Bytes8{0x00, 0x01}));
+    const auto e = static_cast<std::uint32_t>(EepromStart(32768, f.geometry.PageSize));
+    EXPECT_EQ(Bytes(built.SlotImage, e, 4), (Bytes8{0x11, 0x22, 0x33, 0xFF}));
+}
+
+const std::string kConfigBlock =
+    ":020000040030CA\r\n" + HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}) + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SegmentOrder,
+    ::testing::Values(
+        SegmentOrderCase{"CodeFirst",
+                         JoinLines({HexRecord(0, {0x80, 0xEF, 0x00, 0xF0}), ":0200000400F00A",
+                                    HexRecord(0, {0x11, 0x22, 0x33})}) +
+                             kConfigBlock + ":00000001FF\r\n"},
+        SegmentOrderCase{
+            "EepromBeforeTheCode",
+            kConfigBlock +
+                JoinLines({":0200000400F00A", HexRecord(0, {0x11, 0x22, 0x33}), ":020000040000FA",
+                           HexRecord(0, {0x80, 0xEF, 0x00, 0xF0}), ":00000001FF"})},
+        SegmentOrderCase{"CodeOnBothSides",
+                         JoinLines({HexRecord(0, {0x80, 0xEF}), ":0200000400F00A",
+                                    HexRecord(0, {0x11, 0x22, 0x33}), ":020000040000FA",
+                                    HexRecord(2, {0x00, 0xF0})}) +
+                             kConfigBlock + ":00000001FF\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UploadBuildTest, EepromBeyondTheDeviceIsRefusedInTheUsersFile) {
+    const auto hex = f.WriteHex(
+        "big-eeprom.hex",
+        kConfigBlock + JoinLines({":0200000400F00A", HexRecord(0x100, {1, 2}), ":00000001FF"}));
+    f.Device("PIC18F4550", 0, hex);
+    f.prompter.Expect(
+        MsgKind::Error, "Error",
+        "Error in " + hex.string() + ": its data EEPROM does not fit the 256 bytes of PIC18F4550",
+        MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+}
+
+// 0x3F is the high byte of a blank 14-bit word, and blank only there.
+struct CodeEndCase {
+    const char* name;
+    std::int32_t family;
+    std::int64_t end;
+};
+
+class CodeEndOf : public ::testing::TestWithParam<CodeEndCase> {};
+
+TEST_P(CodeEndOf, IgnoresOnlyTheFamilysBlankBytes) {
     THexList image(0x100);
-    EXPECT_EQ(CodeEnd(image), -1);
+    EXPECT_EQ(CodeEnd(image, GetParam().family), -1);
     image.SetValue(0x20, 0x12);
     image.SetValue(0x41, 0x3F);
-    EXPECT_EQ(CodeEnd(image), 0x2F);
+    EXPECT_EQ(CodeEnd(image, GetParam().family), GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodeEndOf,
+                         ::testing::Values(CodeEndCase{"Pic18F", 0, 0x4F},
+                                           CodeEndCase{"Pic16", 1, 0x2F},
+                                           CodeEndCase{"Pic18J", 2, 0x4F},
+                                           CodeEndCase{"Pic18K", 3, 0x4F}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UploadBuildTest, Pic18LastLineOfOnly3FBytesIsKept) {
+    f.Device("PIC18F45K22", 3,
+             f.WriteHex(
+                 "k.hex",
+                 JoinLines({HexRecord(0, {0x12, 0x34}),
+                            HexRecord(0x40, std::vector<std::uint8_t>(16, 0x3F)), ":020000040030CA",
+                            HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"})));
+    const SlotBuildResult built = f.Build();
+    ASSERT_EQ(built.Outcome, CommandOutcome::Done);
+    // 0x50 bytes, padded to the 64-byte write buffer.
+    EXPECT_EQ(Bytes(built.SlotImage, 38, 3), (Bytes8{0x80, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(built.SlotImage, 128 + 0x4F, 1), (Bytes8{0x3F}));
 }
 
 // E in the header: bytes for single-program programmers, pages for the others.
@@ -336,10 +423,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DescriptionCase{"Short", "Blink", "001 Blink                       "},
                       DescriptionCase{"FortyCharactersCutTo28", std::string(40, 'x'),
                                       "001 " + std::string(28, 'x')},
+                      // "\xC3\xBC" is a UTF-8 "u" with umlaut; its lead byte alone would be
+                      // the 32nd byte.
+                      DescriptionCase{"LetterAtTheCutIsLeftOutWhole",
+                                      std::string(27, 'x') + "\xC3\xBC",
+                                      "001 " + std::string(27, 'x') + " "},
+                      DescriptionCase{"LetterThatFitsIsKept", std::string(26, 'x') + "\xC3\xBC",
+                                      "001 " + std::string(26, 'x') + "\xC3\xBC"},
                       DescriptionCase{"EmptySlotRefused", "Empty slot", ""},
                       DescriptionCase{"NothingTyped", "", ""},
                       DescriptionCase{"ThePromptItself", "*Enter Program Description *", ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UploadBuildTest, FileNameIsCutBeforeALetterThatDoesNotFitWhole) {
+    const std::string name = std::string(19, 'f') + "\xC3\xBC.hex";
+    f.Device("PIC18F4550", 0,
+             f.WriteHex(name, kConfigBlock + JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
+    const SlotBuildResult built = f.Build();
+    ASSERT_EQ(built.Outcome, CommandOutcome::Done);
+    EXPECT_EQ(Bytes(built.SlotImage, 95, 20), TextBytes(std::string(19, 'f'), 20));
+}
 
 // The device's values are checked before a working file is touched.
 struct DeviceFaultCase {
@@ -376,6 +479,81 @@ INSTANTIATE_TEST_SUITE_P(
                         "DEVICES.INI, device PIC18F9999: no such device in "}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Every number of a device section is read as written and checked against what the slot
+// header and the family's conversion can hold, before anything is sized from it.
+struct DeviceNumberCase {
+    const char* name;
+    std::int32_t family;
+    std::string section;  // the lines of the device's section
+    std::string message;
+};
+
+class DeviceNumber : public ::testing::TestWithParam<DeviceNumberCase> {};
+
+TEST_P(DeviceNumber, IsRefusedNamingDeviceAndKey) {
+    BuildFixture f;
+    WriteTextFile(f.program / "devices.ini", "[PIC18F4550]\r\n" + GetParam().section);
+    f.data.FamilyType = GetParam().family;
+    const TData before = f.data;
+    const auto fault = ReadDeviceForUpload(f.program, "PIC18F4550", f.data);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, "DEVICES.INI, device PIC18F4550: " + GetParam().message);
+    EXPECT_EQ(f.data.FlashSize, before.FlashSize);
+    EXPECT_EQ(f.data.EepromSize, before.EepromSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceNumber,
+    ::testing::Values(
+        DeviceNumberCase{"EepromSizeWithAComment", 0,
+                         "FlashSize=32768\r\nEEPROMSIZE=256 ; bytes\r\n",
+                         "EEPROMSIZE \"256 ; bytes\" is not a number"},
+        DeviceNumberCase{"FlashSizeWithAComment", 0, "FlashSize=32768 ; bytes\r\n",
+                         "FlashSize \"32768 ; bytes\" is not a number"},
+        DeviceNumberCase{"FlashSizeMissing", 0, "EEPROMSIZE=256\r\n",
+                         "FlashSize 0 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeOfTheLargestInt", 0, "FlashSize=2147483647\r\n",
+                         "FlashSize 2147483647 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeBeyondPic18", 3, "FlashSize=262144\r\n",
+                         "FlashSize 262144 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"FlashSizeBeyondIntRange", 0, "FlashSize=4294967296\r\n",
+                         "FlashSize 4294967296 cannot be used (1 to 131072)"},
+        DeviceNumberCase{"Pic16CodeIntoTheConfigurationWords", 1, "FlashSize=32768\r\n",
+                         "FlashSize 32768 cannot be used (1 to 16384)"},
+        DeviceNumberCase{"EepromSizeNearTwoGiB", 0, "FlashSize=32768\r\nEEPROMSIZE=2147483000\r\n",
+                         "EEPROMSIZE 2147483000 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"EepromSizeBeyondItsHeaderField", 0,
+                         "FlashSize=32768\r\nEEPROMSIZE=65536\r\n",
+                         "EEPROMSIZE 65536 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"Pic16HighColumnEepromBeyondTheHexImage", 1,
+                         "FlashSize=16384\r\nColumn=12\r\nEEPROMSIZE=65535\r\n",
+                         "EEPROMSIZE 65535 cannot be used (0 to 61696)"},
+        DeviceNumberCase{"ColumnNoAlgorithm", 1, "FlashSize=4096\r\nColumn=300\r\n",
+                         "Column 300 cannot be used (0 to 14)"},
+        DeviceNumberCase{"FuseCountNegative", 1, "FlashSize=4096\r\nFuseCount=-5\r\n",
+                         "FuseCount -5 cannot be used (0 to 8)"},
+        DeviceNumberCase{"BlockSizeBeyondItsHeaderField", 0,
+                         "FlashSize=32768\r\nBlockSize=70000\r\n",
+                         "BlockSize 70000 cannot be used (0 to 65535)"},
+        DeviceNumberCase{"EraseBlocksBeyondAByte", 3, "FlashSize=32768\r\nEraseBlocks=256\r\n",
+                         "EraseBlocks 256 cannot be used (0 to 255)"},
+        DeviceNumberCase{"FlagNotOneOrZero", 0, "FlashSize=32768\r\nnoLVP=yes\r\n",
+                         "noLVP \"yes\" is not 1 or 0"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DeviceNumbers, AtTheirLimitsAreRead) {
+    BuildFixture f;
+    WriteTextFile(f.program / "devices.ini",
+                  "[PIC16F1939]\r\nFlashSize=$10000\r\nColumn=12\r\nEEPROMSIZE=61696\r\n"
+                  "FuseCount=8\r\nBlockSize=65535\r\nnoLVP=1\r\n");
+    f.data.FamilyType = 1;
+    ASSERT_FALSE(ReadDeviceForUpload(f.program, "PIC16F1939", f.data));
+    EXPECT_EQ(f.data.FlashSize, 0x10000);
+    EXPECT_EQ(f.data.EepromSize, 61696);
+    EXPECT_EQ(f.data.BlockSize, 65535);
+    EXPECT_TRUE(f.data.NoLvp);
+}
+
 TEST_F(UploadBuildTest, DeviceValuesThatCannotBeUsedStopTheBuildBeforeAnyFile) {
     f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
     f.data.BufferSize = 0;
@@ -388,15 +566,16 @@ TEST_F(UploadBuildTest, DeviceValuesThatCannotBeUsedStopTheBuildBeforeAnyFile) {
     EXPECT_TRUE(std::filesystem::exists(f.settings / kFlashWorkFile));
 }
 
-TEST_F(UploadBuildTest, WorkingFileThatDoesNotLoadStopsTheBuild) {
+TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsRefusedInTheUsersFile) {
     // Code beyond 128 KiB + 2 KiB does not fit the code image.
-    f.Device("PIC18F4550", 0,
-             f.WriteHex("big.hex",
-                        JoinLines({":020000040003F7", HexRecord(0, {1}), ":020000040030CA",
-                                   HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"})));
+    const auto hex = f.WriteHex(
+        "big.hex", JoinLines({":020000040003F7", HexRecord(0, {1}), ":020000040030CA",
+                              HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"}));
+    f.Device("PIC18F4550", 0, hex);
     f.prompter.Expect(MsgKind::Error, "Error",
-                      "Error loading " + (f.settings / kFlashWorkFile).string() +
-                          "\rSet Value of Address: 00030000 out of range",
+                      "Error in " + hex.string() +
+                          ": it holds code beyond address 0x0207FF, more than any device's "
+                          "program memory",
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());

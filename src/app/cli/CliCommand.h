@@ -48,6 +48,12 @@ struct Subcommand {
 int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,
                   void (*printHelp)(std::ostream&), std::string_view group, std::string_view noun);
 
+// The rule for the files a command reads: one that is named correctly but missing or
+// unreadable is a failure (exit status 1), told with the system's reason, never bad usage.
+// True when `path` can be opened for reading; otherwise false after "`command`: Cannot open
+// PATH: REASON" on stderr.
+bool InputReadable(CliContext& ctx, std::string_view command, const std::string& path);
+
 // Command groups; each takes the words after its own name and handles its own --help.
 int RunHexCommand(CliContext& ctx, const Args& args);
 int RunSimCommand(CliContext& ctx, const Args& args);

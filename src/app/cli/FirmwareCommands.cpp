@@ -183,6 +183,9 @@ int Pack(CliContext& ctx, const Args& args) {
     }
     const std::filesystem::path in = inText;
     const std::filesystem::path out = outText;
+    if (!InputReadable(ctx, "velto firmware pack", in.string())) {
+        return kExitFailure;
+    }
     const auto hexText = ReadFile(in);
     if (!hexText) {
         return Fail(ctx, "cannot read " + in.string());

@@ -12,6 +12,7 @@
 #include "app/cli/SlotSetup.h"
 #include "build/Profile.h"
 #include "build/SlotList.h"
+#include "store/Blanks.h"
 
 namespace velto::cli {
 
@@ -134,14 +135,17 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     if (replace) {
         app.add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     }
-    app.add_option("HEXFILE", source.hexFile, "HEX file")->required()->check(CLI::ExistingFile);
-    app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    app.add_option("HEXFILE", source.hexFile, "HEX file")->required();
+    app.add_option("--devices", devices, "device database");
     AddVerifyFlags(app, verify);
     AddYesFlag(app, yes);
     bool updateFirmware = false;
     AddUpdateFirmwareFlag(app, updateFirmware);
     AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    if (const auto status = CheckSlotSource(ctx, command, source, devices)) {
         return *status;
     }
     return OnProgrammer(ctx, command, yes, updateFirmware, devices, [&](TMainForm& form) {
@@ -246,12 +250,15 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     std::optional<std::string> profile;
     CommandLine line("velto details", PrintDetailsHelp);
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
-    line.App().add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    line.App().add_option("--devices", devices, "device database");
     line.App().add_option("--save-profile", profile, "profile to write");
     bool updateFirmware = false;
     AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
+    }
+    if (devices && !InputReadable(ctx, "velto details", *devices)) {
+        return kExitFailure;
     }
     return OnProgrammer(ctx, "velto details", false, updateFirmware, devices, [&](TMainForm& form) {
         if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
@@ -275,6 +282,9 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
             form.State.HexFolder = path.parent_path() / "";
             form.Window.Edit1.SetText(TrimPadding(entry.Filename()));
             form.Data.HexFileName = (form.State.HexFolder / TrimPadding(entry.Filename())).string();
+            // A slot written by an older loader may begin its description with a blank; the
+            // profile stores the text without it.
+            form.Window.ProgCaption.SetText(TrimBlanks(form.Window.ProgCaption.Text()));
             form.Profiles().SaveProfile(path);
             ctx.out << "Profile saved: " << path.string() << "\n";
         }
@@ -285,7 +295,7 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
 int RunProfileCommand(CliContext& ctx, const Args& args) {
     std::string file;
     CommandLine line("velto profile show", PrintProfileHelp);
-    line.App().add_option("FILE.prj", file, "profile")->required()->check(CLI::ExistingFile);
+    line.App().add_option("FILE.prj", file, "profile")->required();
     if (args.empty() || args[0] != "show") {
         if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
             PrintProfileHelp(ctx.out);
@@ -296,6 +306,9 @@ int RunProfileCommand(CliContext& ctx, const Args& args) {
     }
     if (const auto status = line.Parse(ctx, Args(args.begin() + 1, args.end()))) {
         return *status;
+    }
+    if (!InputReadable(ctx, "velto profile show", file)) {
+        return kExitFailure;
     }
     try {
         for (const std::string& text : ProfileTextLines(file)) {

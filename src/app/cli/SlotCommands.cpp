@@ -91,7 +91,9 @@ std::optional<std::string> ReadImage(const std::string& fileName, THexList& imag
             return fileName + ": not a recognised hex file";
         }
     } catch (const std::exception& e) {
-        return fileName + ": " + e.what();
+        // A file that cannot be opened or holds a damaged record is named by the reader.
+        const std::string what = e.what();
+        return what.find(fileName) != std::string::npos ? what : fileName + ": " + what;
     }
     return std::nullopt;
 }
@@ -129,13 +131,16 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
     std::optional<std::string> devices;
     CommandLine line("velto slot build", PrintBuildHelp);
     CLI::App& app = line.App();
-    app.add_option("HEXFILE", source.hexFile, "HEX file")->required()->check(CLI::ExistingFile);
+    app.add_option("HEXFILE", source.hexFile, "HEX file")->required();
     app.add_option("-o,--output", output, "slot file")->required();
     app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
-    app.add_option("--devices", devices, "device database")->check(CLI::ExistingFile);
+    app.add_option("--devices", devices, "device database");
     AddYesFlag(app, yes);
     AddSlotOptions(app, source, flags);
     if (const auto status = line.Parse(ctx, args)) {
+        return *status;
+    }
+    if (const auto status = CheckSlotSource(ctx, "velto slot build", source, devices)) {
         return *status;
     }
     try {

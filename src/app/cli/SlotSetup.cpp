@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "build/DeviceDatabase.h"
+#include "store/Blanks.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -23,6 +25,9 @@ struct OpsName {
     const char* option;
     std::int32_t index;
 };
+// The header's 32 description bytes less the slot number and its space.
+constexpr std::size_t kDescriptionBytes = 28;
+
 constexpr std::array<OpsName, 3> kOps{
     {{"all", ui::kProgramAll}, {"data", ui::kProgramDataOnly}, {"code", ui::kProgramCodeOnly}}};
 
@@ -64,7 +69,7 @@ void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags) {
     app.add_option("--family", source.family, "family")
         ->check(CLI::IsMember({"18f", "16f", "18j", "18k"}));
     app.add_option("--description", source.description, "description")->required();
-    app.add_option("--profile", source.profile, "profile file")->check(CLI::ExistingFile);
+    app.add_option("--profile", source.profile, "profile file");
     AddSwitch(app, "--match-id", "--no-match-id", flags.matchId, "Match Device ID");
     app.add_flag_callback(
         "--lvp", [&flags] { flags.highVoltage = false; }, "low voltage");
@@ -109,6 +114,25 @@ void PrintSlotOptionsHelp(std::ostream& out) {
            "  --yes                       answer Yes to every question\n";
 }
 
+std::optional<int> CheckSlotSource(CliContext& ctx, std::string_view command,
+                                   const SlotSource& source,
+                                   const std::optional<std::string>& devices) {
+    const std::string description = TrimBlanks(source.description);
+    if (description.size() > kDescriptionBytes) {
+        ctx.err << command << ": --description \"" << description << "\" is " << description.size()
+                << " bytes long; a slot holds " << kDescriptionBytes
+                << " (a letter outside ASCII takes 2 or more)\n";
+        return kExitUsage;
+    }
+    const bool readable = InputReadable(ctx, command, source.hexFile) &&
+                          (!source.profile || InputReadable(ctx, command, *source.profile)) &&
+                          (!devices || InputReadable(ctx, command, *devices));
+    if (!readable) {
+        return kExitFailure;
+    }
+    return std::nullopt;
+}
+
 int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
               const SlotOptionFlags& flags, const std::string& command) {
     ui::MainWindow& w = form.Window;
@@ -124,13 +148,26 @@ int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
         return kExitFailure;
     }
     const std::vector<std::string> sections = database.SectionNames();
+    // The database finds a device whatever its letter case; the device list shows the
+    // section's own spelling.
+    const auto section = std::find_if(sections.begin(), sections.end(), [&](const std::string& s) {
+        return SameIgnoringCase(s, source.device);
+    });
+    const std::string device = section != sections.end() ? *section : source.device;
     std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
     if (!source.family) {
         for (std::int32_t f = 0; f < w.family.Count() && family < 0; ++f) {
             const auto devices = FamilyDevices(f, sections);
-            if (std::find(devices.begin(), devices.end(), source.device) != devices.end()) {
+            if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
                 family = f;
             }
+        }
+        if (family < 0 && w.family.Count() <= ui::kFamily18K &&
+            IsFamilyDevice(ui::kFamily18K, device) && section != sections.end()) {
+            ctx.err << command << ": " << device
+                    << " is a PIC18 K device, and this programmer type does not offer the PIC18 "
+                       "K family\n";
+            return kExitUsage;
         }
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
@@ -149,7 +186,7 @@ int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
     } else {
         w.family.SetItemIndex(family);
     }
-    const std::int32_t index = w.deviceList.IndexOf(source.device);
+    const std::int32_t index = w.deviceList.IndexOf(device);
     if (index < 0) {
         ctx.err << command << ": unknown device '" << source.device << "' in the family\n";
         ListDevices(ctx.err, w.deviceList.Items());
@@ -195,7 +232,7 @@ int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
     form.State.HexFolder = hex.parent_path() / "";
     w.Edit1.SetText(hex.filename().string());
     form.Data.HexFileName = hex.string();
-    w.ProgCaption.SetText(source.description);
+    w.ProgCaption.SetText(TrimBlanks(source.description));
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
@@ -41,6 +42,14 @@ struct SlotSource {
 // Adds --device, --family, --description, --profile and every option flag. A slot cannot be
 // built without a description, so --device and --description are required.
 void AddSlotOptions(CLI::App& app, SlotSource& source, SlotOptionFlags& flags);
+
+// Checks what can be checked before the programmer is read: a description longer than a
+// slot holds is bad usage (2), and is refused rather than cut; a HEX file, profile or device
+// database that cannot be read is a failure (1). Nothing when all is well; otherwise the exit
+// status, after a line on stderr.
+std::optional<int> CheckSlotSource(CliContext& ctx, std::string_view command,
+                                   const SlotSource& source,
+                                   const std::optional<std::string>& devices);
 
 // The help lines of those options.
 void PrintSlotOptionsHelp(std::ostream& out);

@@ -89,10 +89,12 @@ TerminalPrompter::TerminalPrompter(std::istream& in, std::ostream& err, bool int
 
 MsgResult TerminalPrompter::Ask(MsgKind kind, const std::string& title, const std::string& text,
                                 MsgButtons buttons, MsgResult defaultButton) {
-    if (!title.empty()) {
+    // A box titled after its kind ("Error") would read "Error: Error: ..." on one line.
+    const std::string_view prefix = KindPrefix(kind);
+    if (!title.empty() && title + ": " != prefix) {
         err_ << title << ": ";
     }
-    err_ << KindPrefix(kind) << TerminalText(text) << "\n";
+    err_ << prefix << TerminalText(text) << "\n";
     const ButtonSet& set = SetFor(buttons);
     if (buttons == MsgButtons::Ok) {
         err_.flush();

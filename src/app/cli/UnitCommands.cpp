@@ -136,6 +136,12 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
+    // The file a command reads is checked before the programmer is read and anything asked.
+    const bool readsFile =
+        info.command == UnitCommand::LoadUnit || info.command == UnitCommand::VerifyUnit;
+    if (readsFile && !InputReadable(ctx, "velto " + std::string(info.name), *file)) {
+        return kExitFailure;
+    }
 
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {

@@ -57,7 +57,10 @@ void PrintHelp(std::ostream& out) {
            "  VELTO_SIM_REALTIME=1    make the simulator's protocol waits real\n"
            "  VELTO_TRACE=FILE        append every bridge call with its bytes to FILE\n"
            "\n"
-           "Exit status: 0 success, 1 failure, 2 bad usage.\n";
+           "Exit status: 0 success, 1 failure, 2 bad usage.\n"
+           "A file named on the command line that is missing or cannot be read is a failure\n"
+           "(1, with the system's reason); a missing or unknown argument or option is bad\n"
+           "usage (2).\n";
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// A device database as the upload reads it: a device it accepts has values the slot header
+// and its family can hold.
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "build/DeviceDatabase.h"
+#include "build/UploadDevice.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velto;
+    const std::filesystem::path program = fuzz::WorkFolder() / "program";
+    std::filesystem::create_directories(program);
+    fuzz::WriteInput("program/DEVICES.INI", fuzz::AsText(data, size));
+    try {
+        const DeviceDatabase database(program);
+        const std::vector<std::string> sections = database.SectionNames();
+        for (std::size_t s = 0; s < sections.size() && s < 8; ++s) {
+            for (std::int32_t family = 0; family < 4; ++family) {
+                TData record;
+                record.FamilyType = family;
+                if (!ReadDeviceForUpload(program, sections[s], record) && DeviceDataFault(record)) {
+                    std::abort();
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
