@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "build/Settings.h"
+#include "store/Blanks.h"
 #include "store/IniFile.h"
 
 namespace velto {
@@ -183,9 +184,9 @@ void ProfileCommands::SaveProfile(const std::filesystem::path& path) {
     std::vector<IniFile::Entry> entries;
     for (const ProfileKey& key : kProfileKeys) {
         if (std::string_view(key.Key) == "FlashFile") {
-            entries.push_back({kProfileSection, key.Key, IniValueText(data_.HexFileName)});
+            entries.push_back({kProfileSection, key.Key, TrimBlanks(data_.HexFileName)});
         } else if (key.Get != nullptr) {
-            entries.push_back({kProfileSection, key.Key, IniValueText(key.Get(model))});
+            entries.push_back({kProfileSection, key.Key, TrimBlanks(key.Get(model))});
         }
     }
     IniFile(path).WriteStrings(entries);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/Blanks.h"
 #include "store/IniFile.h"
 
 namespace velto {
@@ -258,7 +259,7 @@ bool SettingsFile::SaveSettings() {
             add(kSettingsSection, kRememberedDeviceKeys[f],
                 std::to_string(state_.RememberedDevice[f]));
         }
-        add(kSettingsSection, "FlashFile", IniValueText(data_.HexFileName));
+        add(kSettingsSection, "FlashFile", TrimBlanks(data_.HexFileName));
         for (const OptionKey& key : kOptionKeys) {
             add(key.Section, key.Key, std::to_string(key.WrittenAsZero ? 0 : key.Get(model)));
         }

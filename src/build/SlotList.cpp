@@ -7,7 +7,7 @@
 
 #include "build/Settings.h"
 #include "build/SlotWriter.h"
-#include "store/IniFile.h"
+#include "store/Blanks.h"
 
 namespace velto {
 
@@ -256,7 +256,7 @@ void SlotList::ShowRowLabels(const TProgramEntryList& entries, std::int32_t row)
     w.Label13.SetCaption(labels.Number);
     w.Label16.SetCaption(labels.Number);
     // The grid pads the description to its width; the box holds what the user would type.
-    w.ProgCaption.SetText(IniValueText(labels.Caption));
+    w.ProgCaption.SetText(TrimBlanks(labels.Caption));
     w.ProgCaption2.SetText(labels.Caption);
 }
 

@@ -73,10 +73,6 @@ std::string Folded(std::string_view name) {
 
 }  // namespace
 
-std::string IniValueText(std::string_view text) {
-    return std::string(Trimmed(text));
-}
-
 std::optional<std::int64_t> ParseIniInteger(std::string_view text) {
     text = Trimmed(text);
     bool negative = false;

@@ -25,10 +25,6 @@ namespace velto {
 // ("--193", "$", "12x") is no number.
 std::optional<std::int64_t> ParseIniInteger(std::string_view text);
 
-// A value as an INI file reads it back: without the blanks around it. What the user typed is
-// stored this way, so that a stray blank never stops a settings or profile file being written.
-std::string IniValueText(std::string_view text);
-
 class IniFile {
   public:
     explicit IniFile(std::filesystem::path path);

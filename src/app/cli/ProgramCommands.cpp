@@ -12,7 +12,6 @@
 #include "app/cli/SlotSetup.h"
 #include "build/Profile.h"
 #include "build/SlotList.h"
-#include "store/Blanks.h"
 
 namespace velto::cli {
 
@@ -282,9 +281,6 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
             form.State.HexFolder = path.parent_path() / "";
             form.Window.Edit1.SetText(TrimPadding(entry.Filename()));
             form.Data.HexFileName = (form.State.HexFolder / TrimPadding(entry.Filename())).string();
-            // A slot written by an older loader may begin its description with a blank; the
-            // profile stores the text without it.
-            form.Window.ProgCaption.SetText(TrimBlanks(form.Window.ProgCaption.Text()));
             form.Profiles().SaveProfile(path);
             ctx.out << "Profile saved: " << path.string() << "\n";
         }
