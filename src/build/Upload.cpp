@@ -15,11 +15,6 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string ThreeDigits(std::int32_t n) {
-    std::string text = std::to_string(n);
-    return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
-}
-
 void Run(const std::function<void()>& handler) {
     if (handler) {
         handler();
@@ -111,7 +106,7 @@ bool SlotUpload::DuplicatesAccepted(UploadMode mode) {
     if (byText >= 0 && differs(byText)) {
         const std::string& description = entries.Get(byText).Description();
         const std::string slot =
-            Contains(description, kEmpty) ? ThreeDigits(byText + 1) : description.substr(0, 3);
+            Contains(description, kEmpty) ? SlotNumberText(byText + 1) : description.substr(0, 3);
         if (!ask("This Description", slot)) {
             return false;
         }

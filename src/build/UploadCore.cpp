@@ -19,11 +19,6 @@ constexpr std::size_t kFilenameMinLength = 20;
 // Every address a PIC HEX file uses (code, configuration, data EEPROM at 0xF00000).
 constexpr std::uint32_t kHexCheckSize = 0x1000000;
 
-std::string ThreeDigits(std::int32_t n) {
-    std::string text = std::to_string(n);
-    return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
-}
-
 std::string NameWithoutFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -70,8 +65,9 @@ std::unique_ptr<TProgramEntry> PrepareEntry(const SlotRequest& request,
     } else if (programmerType >= 2) {
         number = entries.EntryCount() + 1;
     }
-    std::string description = FitSlotText(ThreeDigits(number) + " " + typed, 32);
-    description.resize(32, ' ');
+    std::string description =
+        FitSlotText(SlotNumberText(number) + " " + typed, SlotHeaderLayout::DescriptionLength);
+    description.resize(SlotHeaderLayout::DescriptionLength, ' ');
 
     std::int32_t startPage = 0;
     std::int32_t nextPage = 0;

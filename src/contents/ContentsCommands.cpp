@@ -48,17 +48,13 @@ std::filesystem::path FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path() / "";
 }
 
-std::string SlotNumber(std::int32_t slot) {
-    return ISPDefs::PadLeft(std::to_string(slot), '0', 3);
-}
-
 // Why a whole-unit file cannot stand for a whole unit, when it cannot: the slot its data
 // stops short of first, else a missing end record.
 std::optional<std::string> IncompleteUnitFile(const THexList& image,
                                               const ProgrammerGeometry& geometry,
                                               THexEnding ending) {
     if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
-        return "slot " + SlotNumber(*slot) + " ends beyond the file's data";
+        return "slot " + SlotNumberText(*slot) + " ends beyond the file's data";
     }
     if (ending == THexEnding::Missing) {
         return std::string("it ends without its end record");
@@ -424,7 +420,7 @@ CommandOutcome ContentsCommands::VerifyUnit(const std::string& fileName) {
                                          : std::numeric_limits<std::int32_t>::max();
         const std::int32_t slot = *differs / pagesPerSlot + 1;
         p_.Prompts.ShowError("Verify failed at page " + std::to_string(*differs) + " (slot " +
-                             SlotNumber(slot) + ")\r" + fileName);
+                             SlotNumberText(slot) + ")\r" + fileName);
         return CommandOutcome::Failed;
     }
     p_.Prompts.Inform("Programmer matches\r" + fileName);

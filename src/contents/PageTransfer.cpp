@@ -17,15 +17,6 @@ PageBytes SlotPageBytes(const SlotWrite& slot, std::int32_t n, std::int32_t page
     return bytes;
 }
 
-bool SendSlotPage(TReadProg& link, const SlotWrite& slot, std::int32_t n) {
-    const std::int32_t pageSize = link.Geometry.PageSize;
-    return link.Geometry.ProgrammerType == 2
-               ? link.WritePageInHalves(slot, slot.StartPage + n,
-                                        static_cast<std::uint16_t>(pageSize / 2), n * pageSize)
-               : link.WritePage(slot, slot.StartPage + n, static_cast<std::uint16_t>(pageSize),
-                                n * pageSize);
-}
-
 bool SendPage(TReadProg& link, const PageContent& content) {
     const std::int32_t pageSize = link.Geometry.PageSize;
     THexList image(static_cast<std::uint32_t>(pageSize));
@@ -35,7 +26,7 @@ bool SendPage(TReadProg& link, const PageContent& content) {
     }
     // The page is the slot's first one, which the blank-page rule never skips.
     const SlotWrite page{image, content.Page, 1, 0, 0};
-    return SendSlotPage(link, page, 0);
+    return link.WriteSlotPage(page, 0);
 }
 
 std::optional<PageBytes> ReadWholePage(TReadProg& link, std::int32_t page) {

@@ -20,11 +20,6 @@ struct PageContent {
 // Page `n` of a slot image (its bytes from n x PageSize on), blank where the image ends.
 PageBytes SlotPageBytes(const SlotWrite& slot, std::int32_t n, std::int32_t pageSize);
 
-// Sends page `n` of `slot` to page StartPage + n, in halves where the programmer type takes
-// them so. False when the programmer reports the page as failed, which only the 8-way
-// programmer does; the others are found out by reading the page back.
-bool SendSlotPage(TReadProg& link, const SlotWrite& slot, std::int32_t n);
-
 // Writes one whole page, blank or not.
 bool SendPage(TReadProg& link, const PageContent& content);
 

@@ -50,6 +50,11 @@ std::string TrimPadding(std::string text) {
     return text;
 }
 
+std::string SlotNumberText(std::int32_t number) {
+    std::string text = std::to_string(number);
+    return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
+}
+
 std::string FilterSlotText(const std::uint8_t* bytes, std::size_t count) {
     std::string text(count, ' ');
     std::transform(bytes, bytes + count, text.begin(), FilterSlotChar);

@@ -19,8 +19,8 @@ inline constexpr std::size_t Mark = 2;       // 0x00 in every valid header
 inline constexpr std::size_t PageCount = 3;  // 2 bytes, little-endian
 inline constexpr std::size_t Description = 6;
 inline constexpr std::size_t DescriptionLength = 32;
-inline constexpr std::size_t CodeLength =
-    38;  // 3 bytes, little-endian; the code follows the header
+// 3 bytes, little-endian, of the code that follows the header; NoCode in an Empty slot.
+inline constexpr std::size_t CodeLength = 38;
 inline constexpr std::uint32_t NoCode = 0xFFFFFF;
 inline constexpr std::size_t Filename = 95;
 inline constexpr std::size_t FilenameLength = 20;
@@ -34,6 +34,8 @@ char FilterSlotChar(std::uint8_t byte);
 std::string FilterSlotText(const std::uint8_t* bytes, std::size_t count);
 // A field without the blanks that pad it to its width.
 std::string TrimPadding(std::string text);
+// A slot's number as descriptions and messages show it: three digits ("004").
+std::string SlotNumberText(std::int32_t number);
 
 // Field numbers of `Find` and `Matches`.
 enum TEntryField : int {

@@ -86,6 +86,18 @@ std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
     return incomplete;
 }
 
+std::vector<std::int32_t> UnitSlotStarts(const THexList& image,
+                                         const ProgrammerGeometry& geometry) {
+    const std::int64_t end =
+        std::int64_t{LoadPageCount(image, geometry.PageSize)} * geometry.PageSize;
+    std::optional<std::int32_t> incomplete;
+    std::vector<std::int32_t> starts;
+    for (const std::int64_t page : ChainPages(image, geometry, end, incomplete)) {
+        starts.push_back(static_cast<std::int32_t>(page));
+    }
+    return starts;
+}
+
 std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,
                                           const ProgrammerGeometry& geometry) {
     std::optional<std::int32_t> incomplete;

@@ -36,6 +36,10 @@ std::int32_t LoadPageCount(const THexList& image, std::int32_t pageSize);
 std::optional<std::int32_t> FirstIncompleteSlot(const THexList& image,
                                                 const ProgrammerGeometry& geometry);
 
+// The first page of each slot the image's directory chain holds within the pages a load of it
+// writes, in chain order.
+std::vector<std::int32_t> UnitSlotStarts(const THexList& image, const ProgrammerGeometry& geometry);
+
 // Image offsets of the empty-slot marks behind the image's directory chain: slot positions
 // past the chain's last header whose header bytes are all kEmptySlotMark.
 std::vector<std::uint32_t> EmptySlotMarks(const THexList& image,

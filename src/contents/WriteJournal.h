@@ -17,26 +17,30 @@ struct DirectorySlot {
     TSlotHeaderBytes Header{};
 };
 
-// What a DataFlash write leaves in the settings folder until it has finished, so that a write
-// cut short by a pulled cable or a killed process can be repaired at the next Read of the same
-// programmer: the page the write ends with (written last, it makes the new slot part of the
-// directory), the pages that leave no half-written slot listed, and what the directory held
-// before, by which the programmer is recognised.
-struct UnfinishedWrite {
-    std::int32_t ProgrammerType = 0;
+// How a write that cannot finish is undone, the same whether at once or at the next Read: the
+// pages that leave no half-written slot listed, what the user is then told, and what the
+// directory held before, by which the programmer is recognised.
+struct WriteRecovery {
     // A whole-unit load rather than one slot.
     bool WholeUnit = false;
     // "Slot 004", "The programmer": what the user is told about.
     std::string Subject;
-    PageContent Commit;
-    // The header the write put at the commit page first, when it had to hide an old slot.
-    std::optional<TSlotHeaderBytes> Guard;
     std::vector<PageContent> Fallback;
     // What the user is told once the fallback pages are written.
     std::string FallbackText;
     std::vector<DirectorySlot> Before;
     // The slot of `Before` that the write overwrites; none for an appended slot or a whole unit.
     std::optional<std::size_t> Target;
+};
+
+// What a DataFlash write leaves in the settings folder until it has finished, so that a write
+// cut short by a pulled cable or a killed process can be repaired at the next Read of the same
+// programmer: besides its recovery, the page the write ends with (written last, it makes the
+// new slot part of the directory) and the header it hid an old slot with first.
+struct UnfinishedWrite : WriteRecovery {
+    std::int32_t ProgrammerType = 0;
+    PageContent Commit;
+    std::optional<TSlotHeaderBytes> Guard;
 };
 
 // The journal file of the settings folder.

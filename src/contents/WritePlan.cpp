@@ -28,33 +28,6 @@ std::string VerifyFailedText(std::int32_t page) {
     return "Verify failed at page " + std::to_string(page);
 }
 
-// The first pages of the slots the unit image chains from page 0.
-std::vector<std::int32_t> ChainedSlotStarts(const SlotWrite& unit,
-                                            const ProgrammerGeometry& geometry) {
-    std::vector<std::int32_t> starts;
-    const std::int32_t pageSize = geometry.PageSize;
-    const std::int32_t pages = unit.PageCount;
-    std::int32_t page = 0;
-    while (page < pages &&
-           static_cast<std::int32_t>(starts.size()) < std::max(geometry.MaxSlots, 1)) {
-        const auto at = [&](std::size_t i) {
-            return unit.SlotImage.GetValue(static_cast<std::uint32_t>(page * pageSize) +
-                                           static_cast<std::uint32_t>(i));
-        };
-        if (at(SlotHeaderLayout::Mark) != 0x00) {
-            break;
-        }
-        starts.push_back(page);
-        const std::int32_t next =
-            at(SlotHeaderLayout::NextPage) | at(SlotHeaderLayout::NextPage + 1) << 8;
-        if (next <= page) {
-            break;
-        }
-        page = next;
-    }
-    return starts;
-}
-
 class PlanRun {
   public:
     PlanRun(TReadProg& link, const WritePlan& plan)
@@ -107,7 +80,7 @@ class PlanRun {
             CheckStop();
             if (!Skipped(n)) {
                 touched_ = true;
-                if (!SendSlotPage(link_, plan_.Image, n)) {
+                if (!link_.WriteSlotPage(plan_.Image, n)) {
                     throw PageFailure{plan_.Image.StartPage + n, "Dataflash verify fail"};
                 }
             }
@@ -208,12 +181,12 @@ class PlanRun {
         return std::nullopt;
     }
 
-    std::optional<PageBytes> ReadBack(std::int32_t page) {
-        const auto bytes = ReadWholePage(link_, page);
+    PageBytes ReadBack(std::int32_t page) {
+        auto bytes = ReadWholePage(link_, page);
         if (!bytes) {
             throw PageFailure{page, "Programmer Read Error"};
         }
-        return bytes;
+        return std::move(*bytes);
     }
 
     void Put(const PageContent& page) {
@@ -247,9 +220,8 @@ class PlanRun {
 
     UnfinishedWrite Journal() const {
         UnfinishedWrite journal;
+        static_cast<WriteRecovery&>(journal) = plan_;
         journal.ProgrammerType = link_.Geometry.ProgrammerType;
-        journal.WholeUnit = plan_.WholeUnit;
-        journal.Subject = plan_.Subject;
         journal.Commit = commit_;
         if (plan_.Guard) {
             TSlotHeaderBytes guard{};
@@ -257,10 +229,6 @@ class PlanRun {
                         std::min(plan_.Guard->Bytes.size(), kSlotHeaderSize), guard.begin());
             journal.Guard = guard;
         }
-        journal.Fallback = plan_.Fallback;
-        journal.FallbackText = plan_.FallbackText;
-        journal.Before = plan_.Before;
-        journal.Target = plan_.Target;
         return journal;
     }
 
@@ -284,11 +252,6 @@ PageBytes BlankPage(std::int32_t pageSize) {
     return PageBytes(static_cast<std::size_t>(std::max(pageSize, 0)), 0xFF);
 }
 
-std::string SlotNumberText(std::int32_t number) {
-    std::string text = std::to_string(number);
-    return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
-}
-
 WritePlan PlanUnitLoad(const SlotWrite& unit, const ProgrammerGeometry& geometry,
                        const TProgramEntryList& before, bool verify) {
     WritePlan plan{unit};
@@ -297,7 +260,7 @@ WritePlan PlanUnitLoad(const SlotWrite& unit, const ProgrammerGeometry& geometry
     plan.FallbackText = "The programmer was not loaded completely and now holds no programs";
     plan.Subject = "The programmer";
     plan.WholeUnit = true;
-    plan.UnitSlotStarts = ChainedSlotStarts(unit, geometry);
+    plan.UnitSlotStarts = UnitSlotStarts(unit.SlotImage, geometry);
     for (std::int32_t i = 0; i < before.EntryCount(); ++i) {
         plan.Before.push_back({before.Get(i).StartPage(), before.Get(i).Header()});
     }

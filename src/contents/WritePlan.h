@@ -24,22 +24,14 @@ namespace velto {
 // lists the slot either as built or not at all (Empty, or out of the chain). When even that
 // cannot be done (the link is gone), the journal in the settings folder lets the next Read of
 // the programmer finish the repair.
-struct WritePlan {
+struct WritePlan : WriteRecovery {
     explicit WritePlan(const SlotWrite& image) : Image(image) {}
 
     SlotWrite Image;
     std::optional<PageContent> Guard;
-    std::vector<PageContent> Fallback;
-    std::string FallbackText;
-    // "Slot 004", "The programmer": what the user is told about.
-    std::string Subject;
-    bool WholeUnit = false;
     // For a whole unit: the first page of each slot the image holds, in chain order. A page that
     // fails in a later slot then keeps the slots before it.
     std::vector<std::int32_t> UnitSlotStarts;
-    // The directory before the write, and which of its slots the write overwrites.
-    std::vector<DirectorySlot> Before;
-    std::optional<std::size_t> Target;
     bool Verify = true;
 };
 
@@ -63,9 +55,6 @@ class WriteFailed : public ReadProgrammer::EISPException {
 
 // A blank page, as an erased DataFlash holds it: no header, so the chain ends there.
 PageBytes BlankPage(std::int32_t pageSize);
-
-// The three-digit slot number of a message ("004").
-std::string SlotNumberText(std::int32_t number);
 
 // The plan for a whole-unit image written from page 0 on: page 0 is blanked first, so the old
 // slots are no longer listed while the new ones are written.

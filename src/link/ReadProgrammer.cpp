@@ -579,6 +579,15 @@ bool TReadProg::EraseUnit() {
     return true;
 }
 
+bool TReadProg::WriteSlotPage(const SlotWrite& Slot, std::int32_t n) {
+    const std::int32_t pageSize = Geometry.PageSize;
+    return Geometry.ProgrammerType == 2
+               ? WritePageInHalves(Slot, Slot.StartPage + n,
+                                   static_cast<std::uint16_t>(pageSize / 2), n * pageSize)
+               : WritePage(Slot, Slot.StartPage + n, static_cast<std::uint16_t>(pageSize),
+                           n * pageSize);
+}
+
 void TReadProg::CheckProgrammerBeforeWrite() {
     SendByte('V');
     ReceiveByte();
@@ -592,21 +601,13 @@ void TReadProg::CheckProgrammerBeforeWrite() {
 bool TReadProg::WriteUnitImage(const SlotWrite& Slot) {
     try {
         CheckProgrammerBeforeWrite();
-        const std::int32_t start = Slot.StartPage;
         const std::int32_t count = std::max(Slot.PageCount, 1);
         ReportProgress(0, count);
         if (ProgressMessageHandler) {
             ProgressMessageHandler("Loading Programmer");
         }
-        const std::int32_t pageSize = Geometry.PageSize;
         for (std::int32_t n = 0; n < count; ++n) {
-            const bool ok =
-                Geometry.ProgrammerType == 2
-                    ? WritePageInHalves(Slot, start + n, static_cast<std::uint16_t>(pageSize / 2),
-                                        n * pageSize)
-                    : WritePage(Slot, start + n, static_cast<std::uint16_t>(pageSize),
-                                n * pageSize);
-            if (!ok) {
+            if (!WriteSlotPage(Slot, n)) {
                 throw EISPException("Dataflash verify fail");
             }
             ReportProgress(n, count);

@@ -153,6 +153,9 @@ class TReadProg {
     // False when the programmer reports a failed page.
     bool WritePageInHalves(const SlotWrite& Slot, std::int32_t Page, std::uint16_t HalfCount,
                            std::int32_t ImageOffset);
+    // Page `n` of `Slot` to page StartPage + n, in halves on the 8-way programmer (type 2), the
+    // only one that reports a failed page: false then.
+    bool WriteSlotPage(const SlotWrite& Slot, std::int32_t n);
     std::uint8_t ReadProgrammerStatus();
     // Raises ReadProgrammer::EFirmwareUpdate "Erase Failed".
     bool EraseUnit();

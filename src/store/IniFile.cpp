@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/AtomicFile.h"
+#include "store/Blanks.h"
 
 namespace velto {
 
@@ -48,16 +49,7 @@ FileStamp StampOf(const std::filesystem::path& path) {
             static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
-constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Names match without regard to case; only ASCII letters fold, so the result never depends on
 // the locale.
@@ -74,7 +66,7 @@ std::string Folded(std::string_view name) {
 }  // namespace
 
 std::optional<std::int64_t> ParseIniInteger(std::string_view text) {
-    text = Trimmed(text);
+    text = StripBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -136,7 +128,7 @@ class IniText {
         if (entry == nullptr) {
             return std::nullopt;
         }
-        return Trimmed(Content(entry->line).substr(entry->valueOffset));
+        return StripBlanks(Content(entry->line).substr(entry->valueOffset));
     }
 
     const std::string& Text() const { return text_; }
@@ -256,13 +248,13 @@ class IniText {
     // What the line is; for a section its name, for an entry where its name and value lie.
     static Kind Classify(std::string_view content, std::size_t skip, std::string_view& name,
                          Entry& entry) {
-        const std::string_view text = Trimmed(content.substr(skip));
+        const std::string_view text = StripBlanks(content.substr(skip));
         if (text.empty() || text.front() == ';' || text.front() == '#') {
             return Kind::kBlankOrComment;
         }
         if (const std::size_t close = text.find(']');
             text.front() == '[' && close != std::string_view::npos) {
-            name = Trimmed(text.substr(1, close - 1));
+            name = StripBlanks(text.substr(1, close - 1));
             return Kind::kSection;
         }
         const std::size_t equals = content.find('=', skip);
@@ -274,7 +266,7 @@ class IniText {
         if (first == std::string_view::npos) {
             return Kind::kOther;
         }
-        name = Trimmed(raw);
+        name = StripBlanks(raw);
         entry.nameBegin = skip + first;
         entry.nameLength = name.size();
         entry.valueOffset = equals + 1;
@@ -361,13 +353,13 @@ void CheckWritable(const std::filesystem::path& path, std::string_view section,
     if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
         refuse("a line end in the section, key or value");
     }
-    if (Trimmed(value) != value) {
+    if (StripBlanks(value) != value) {
         refuse("a value with leading or trailing blanks, which would read back without them");
     }
-    if (section.find(']') != std::string_view::npos || Trimmed(section) != section) {
+    if (section.find(']') != std::string_view::npos || StripBlanks(section) != section) {
         refuse("a section name with ']' or surrounding blanks");
     }
-    if (key.empty() || Trimmed(key) != key || key.find('=') != std::string_view::npos ||
+    if (key.empty() || StripBlanks(key) != key || key.find('=') != std::string_view::npos ||
         key.front() == '[' || key.front() == ';' || key.front() == '#') {
         refuse("an empty key, or one with '=', surrounding blanks or a leading '[', ';' or '#'");
     }

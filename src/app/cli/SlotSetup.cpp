@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "build/DeviceDatabase.h"
+#include "contents/ProgramEntries.h"
 #include "store/Blanks.h"
 #include "store/ProgramFiles.h"
 
@@ -25,8 +26,8 @@ struct OpsName {
     const char* option;
     std::int32_t index;
 };
-// The header's 32 description bytes less the slot number and its space.
-constexpr std::size_t kDescriptionBytes = 28;
+// The header's description bytes less the slot number and its space ("004 ").
+constexpr std::size_t kDescriptionBytes = SlotHeaderLayout::DescriptionLength - 4;
 
 constexpr std::array<OpsName, 3> kOps{
     {{"all", ui::kProgramAll}, {"data", ui::kProgramDataOnly}, {"code", ui::kProgramCodeOnly}}};
