@@ -10,12 +10,12 @@
 #include <numeric>
 #include <string>
 
-#include "contents/ProgMain.h"
+#include "dataflash/DataFlashOperations.h"
 #include "link/Clock.h"
-#include "link/ReadProgrammer.h"
+#include "link/ProgrammerLink.h"
+#include "ports/ProgressView.h"
+#include "ports/Prompter.h"
 #include "sim/SimBridge.h"
-#include "ui/ProgressView.h"
-#include "ui/Prompter.h"
 
 namespace {
 
@@ -80,11 +80,11 @@ void BM_CopyUnitFullType3(benchmark::State& bench) {
         sim::SimBridge bridge(unit);
         VirtualClock clock;
         SilentPrompter prompter;
-        TReadProg link(bridge, clock, prompter);
+        ProgrammerLink link(bridge, clock, prompter);
         link.ProgramFolder = folder / "";
         link.SettingsFolder = folder / "";
         NullProgressView view;
-        TForm1 form(link, view);
+        DataFlashOperations form(link, view);
         bench.ResumeTiming();
 
         if (!form.CopyUnitToFile(folder / "full.prg", kSlots)) {

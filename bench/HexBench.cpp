@@ -7,19 +7,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 
 namespace {
 
-using velto::TFileLoader;
-using velto::THexList;
+using velto::HexFile;
+using velto::MemoryImage;
 
 constexpr std::uint32_t kImageSize = 8u * 1024 * 1024;
 
 // Mostly data with a few blank stretches, like a large firmware image.
-THexList MakeImage() {
-    THexList image(kImageSize);
+MemoryImage MakeImage() {
+    MemoryImage image(kImageSize);
     std::uint32_t state = 2463534242u;
     for (std::uint32_t a = 0; a < kImageSize; ++a) {
         state ^= state << 13;
@@ -41,8 +41,8 @@ class Workspace {
             throw std::runtime_error("cannot create a temporary folder");
         }
         folder_ = pattern;
-        if (TFileLoader::SaveToFile(IntelFile(), image_, velto::hf_IntelPlain) != 0 ||
-            TFileLoader::SaveToFile(SRecordFile(), image_, velto::hf_SRec16) != 0) {
+        if (HexFile::SaveToFile(IntelFile(), image_, velto::hf_IntelPlain) != 0 ||
+            HexFile::SaveToFile(SRecordFile(), image_, velto::hf_SRec16) != 0) {
             throw std::runtime_error("cannot write the benchmark's files");
         }
     }
@@ -53,13 +53,13 @@ class Workspace {
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    const THexList& Image() const { return image_; }
+    const MemoryImage& Image() const { return image_; }
     std::filesystem::path IntelFile() const { return folder_ / "image.hex"; }
     std::filesystem::path SRecordFile() const { return folder_ / "image.s19"; }
     std::filesystem::path OutputFile() const { return folder_ / "out.hex"; }
 
   private:
-    THexList image_;
+    MemoryImage image_;
     std::filesystem::path folder_;
 };
 
@@ -75,7 +75,7 @@ void Count(benchmark::State& state) {
 void BM_WriteIntelHexFile(benchmark::State& state) {
     Workspace& w = Shared();
     for (auto _ : state) {
-        if (TFileLoader::SaveToFile(w.OutputFile(), w.Image(), velto::hf_IntelPlain) != 0) {
+        if (HexFile::SaveToFile(w.OutputFile(), w.Image(), velto::hf_IntelPlain) != 0) {
             state.SkipWithError("SaveToFile failed");
         }
     }
@@ -91,9 +91,9 @@ void BM_FormatIntelHexText(benchmark::State& state) {
 }
 
 void Read(benchmark::State& state, const std::filesystem::path& file) {
-    THexList image(kImageSize);
+    MemoryImage image(kImageSize);
     for (auto _ : state) {
-        if (TFileLoader::LoadFromFile(file, image, 0) != 0) {
+        if (HexFile::LoadFromFile(file, image, 0) != 0) {
             state.SkipWithError("LoadFromFile failed");
         }
     }

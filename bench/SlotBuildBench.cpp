@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "build/UploadCore.h"
-#include "build/UploadDevice.h"
-#include "image/FileLoader.h"
+#include "hex/HexFile.h"
+#include "ports/Prompter.h"
+#include "slot/SlotBuild.h"
+#include "slot/UploadDevice.h"
 #include "store/AtomicFile.h"
-#include "ui/Prompter.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class YesPrompter final : public Prompter {
 
 // Code in every byte, then the configuration, user-ID and data-EEPROM segments.
 std::string Pic18HexText() {
-    THexList code(kCodeSize);
+    MemoryImage code(kCodeSize);
     for (std::uint32_t a = 0; a < kCodeSize; ++a) {
         code.SetValue(a, static_cast<std::uint8_t>((a * 7 + 3) & 0xFF));
     }
@@ -61,7 +61,7 @@ void BM_BuildPic18Slot(benchmark::State& state) {
                         "BufferSize=64\r\nType=B\r\n");
     WriteFileAtomically(dir / "user.hex", Pic18HexText());
 
-    TData data;
+    SlotBuildRecord data;
     data.FamilyType = 0;
     data.DeviceName = "PIC18F8722";
     data.HexFileName = (dir / "user.hex").string();
@@ -75,7 +75,7 @@ void BM_BuildPic18Slot(benchmark::State& state) {
     geometry.SlotBlockSize = 264192;
     geometry.PageSize = 1024;
     geometry.MaxSlots = 31;
-    TProgramEntryList entries;
+    SlotDirectory entries;
     YesPrompter prompter;
     const SlotBuildContext context{
         data, geometry, entries, dir / "settings", prompter, [] { return SlotOptions{}; }, {}, {}};

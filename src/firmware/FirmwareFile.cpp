@@ -2,17 +2,17 @@
 
 #include <cryptopp/ripemd.h>
 
-#include "image/HexFormats.h"
-#include "image/ISPDefs.h"
+#include "hex/HexFormats.h"
+#include "hex/HexText.h"
 
 namespace velto::firmware {
 
 namespace {
 
-TCtsCipher MakeFirmwareCipher() {
+FirmwareLineCipher MakeFirmwareCipher() {
     const auto* phrase = reinterpret_cast<const std::uint8_t*>(kFirmwareKeyPhrase.data());
     const auto key = Ripemd256({phrase, kFirmwareKeyPhrase.size()});
-    return TCtsCipher(key);
+    return FirmwareLineCipher(key);
 }
 
 int HexNibble(char c) {
@@ -28,11 +28,11 @@ int HexNibble(char c) {
     return -1;
 }
 
-using hexformats::TLineList;
+using hexformats::LineView;
 
 // Base64 of the RIPEMD-256 digest of the lines from `from`, each followed by CR LF, hashed as
 // they are walked.
-std::string IntegrityOf(TLineList::const_iterator from, TLineList::const_iterator to) {
+std::string IntegrityOf(LineView::const_iterator from, LineView::const_iterator to) {
     CryptoPP::RIPEMD256 hash;
     static constexpr CryptoPP::byte kLineEnd[] = {'\r', '\n'};
     for (; from != to; ++from) {
@@ -44,7 +44,7 @@ std::string IntegrityOf(TLineList::const_iterator from, TLineList::const_iterato
     return Base64Encode(digest);
 }
 
-std::optional<TFirmwareText> Decrypt(const TLineList& lines) {
+std::optional<DecryptedFirmware> Decrypt(const LineView& lines) {
     auto line = lines.begin();
     if (line == lines.end()) {
         return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<TFirmwareText> Decrypt(const TLineList& lines) {
     if (IntegrityOf(line, lines.end()) != integrity) {
         return std::nullopt;
     }
-    TFirmwareText result;
+    DecryptedFirmware result;
     bool versionRead = false;
     for (; line != lines.end(); ++line) {
         auto plain = DecryptFirmwareLine(*line);
@@ -73,9 +73,9 @@ std::optional<TFirmwareText> Decrypt(const TLineList& lines) {
 
 }  // namespace
 
-const TCtsCipher& FirmwareCipher() {
+const FirmwareLineCipher& FirmwareCipher() {
     // Immutable once built; keying Blowfish costs about 500 block encryptions.
-    static const TCtsCipher cipher = MakeFirmwareCipher();
+    static const FirmwareLineCipher cipher = MakeFirmwareCipher();
     return cipher;
 }
 
@@ -97,11 +97,11 @@ std::string FirmwareTooLargeMessage(const std::filesystem::path& file, std::uint
 }
 
 std::string FirmwareVersionText(std::uint8_t version) {
-    return ISPDefs::HexText(version, 2);
+    return image::HexText(version, 2);
 }
 
 std::string IntegrityLine(const std::vector<std::string>& linesAfterIt) {
-    const TLineList lines(linesAfterIt);
+    const LineView lines(linesAfterIt);
     return IntegrityOf(lines.begin(), lines.end());
 }
 
@@ -145,12 +145,12 @@ std::string EncryptFirmwareLine(std::string_view plainLine) {
     return BytesToHexText(FirmwareCipher().Encrypt({bytes, plainLine.size()}));
 }
 
-std::optional<TFirmwareText> DecryptFirmwareLines(const std::vector<std::string>& lines) {
-    return Decrypt(TLineList(lines));
+std::optional<DecryptedFirmware> DecryptFirmwareLines(const std::vector<std::string>& lines) {
+    return Decrypt(LineView(lines));
 }
 
-std::optional<TFirmwareText> DecryptFirmwareText(std::string_view text) {
-    return Decrypt(TLineList(text));
+std::optional<DecryptedFirmware> DecryptFirmwareText(std::string_view text) {
+    return Decrypt(LineView(text));
 }
 
 std::vector<std::string> PackFirmwareLines(const std::vector<std::string>& hexLines,

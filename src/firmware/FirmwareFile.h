@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "firmware/CtsCipher.h"
+#include "firmware/FirmwareLineCipher.h"
 
 namespace velto::firmware {
 
@@ -15,7 +15,7 @@ namespace velto::firmware {
 inline constexpr std::string_view kFirmwareKeyPhrase = "Quarrystone Meridian Works, 1984.";
 
 // The firmware files' cipher: Blowfish keyed by RIPEMD-256(kFirmwareKeyPhrase), `cmCTS` lines.
-const TCtsCipher& FirmwareCipher();
+const FirmwareLineCipher& FirmwareCipher();
 
 // The user's texts of the failures ("\r" separates the lines of a message box).
 std::string FirmwareNotFoundMessage(const std::filesystem::path& file);
@@ -45,7 +45,7 @@ std::optional<std::string> DecryptFirmwareLine(std::string_view cipherLine);
 std::string EncryptFirmwareLine(std::string_view plainLine);
 
 // A firmware file's contents after the integrity check and decryption.
-struct TFirmwareText {
+struct DecryptedFirmware {
     std::string version;                // the decrypted version line ("C0"); empty if none
     std::vector<std::string> hexLines;  // the firmware's hex records, plain (empty ones left out)
 };
@@ -53,8 +53,8 @@ struct TFirmwareText {
 // Checks the integrity line (line 1) against the rest and decrypts the rest. nullopt: the
 // file is corrupted (no lines, a digest that differs, a line that is no hex text). The text
 // form works on the file's text where it lies (CR LF, CR or LF line ends).
-std::optional<TFirmwareText> DecryptFirmwareLines(const std::vector<std::string>& lines);
-std::optional<TFirmwareText> DecryptFirmwareText(std::string_view text);
+std::optional<DecryptedFirmware> DecryptFirmwareLines(const std::vector<std::string>& lines);
+std::optional<DecryptedFirmware> DecryptFirmwareText(std::string_view text);
 
 // The lines of a firmware file for `version` carrying `hexLines` (empty lines are left out):
 // integrity line, encrypted version, encrypted records. DecryptFirmwareLines accepts them.

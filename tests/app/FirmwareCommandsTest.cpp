@@ -5,8 +5,8 @@
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
 #include "firmware/FirmwareFile.h"
-#include "firmware/FirmwareLoader.h"
-#include "image/FileLoader.h"
+#include "firmware/FirmwareImage.h"
+#include "hex/HexFile.h"
 #include "support/TempDir.h"
 
 namespace velto::cli {
@@ -62,7 +62,7 @@ TEST_F(FirmwareCommands, PackedFileChecksAndIsAcceptedByTheUpdate) {
     WriteTextFile(dir_ / "progsetting.ini", "[AppSetting]\nSVERZRM=$C1\n");
     const IniFile progsetting(dir_ / "progsetting.ini");
     const auto firmware = firmware::LoadFirmwareForController(dir_.Path(), "1E9306", progsetting);
-    THexList expected(8192);
+    MemoryImage expected(8192);
     LoadHexFile(kData / "sample.hex", expected);
     for (std::uint32_t a = 0; a < 8192; ++a) {
         ASSERT_EQ(firmware.image.GetValue(a), expected.GetValue(a)) << "address " << a;

@@ -10,9 +10,9 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
-#include "firmware/FirmwareLoader.h"
-#include "firmware/FirmwareUpdateWindow.h"
-#include "image/Hexlist2.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FirmwareUpdateRun.h"
+#include "hex/MemoryImage.h"
 #include "link/Clock.h"
 #include "sim/SimBridge.h"
 #include "support/ScriptedPrompter.h"
@@ -236,11 +236,11 @@ TEST_F(FirmwareUpdateCli, UpdateCommandRetriesAfterAFailedVerify) {
                         "Firmware Update failed - try again or contact Velto Support",
                         MsgButtons::Ok, MsgResult::Ok);
         NullProgressView view;
-        TFirmwareUpdateWindow window(*bridge, clock, prompter, view);
+        FirmwareUpdateRun window(*bridge, clock, prompter, view);
         window.ProgramFolder = program_;
         window.SettingsFolder = dir_ / "data";
         window.FirmwareFileName = "FirmWare\\zrmpicusb.upd";
-        ASSERT_EQ(window.execute(), 1);
+        ASSERT_EQ(window.Run(), 1);
         EXPECT_TRUE(prompter.AllShown());
     }
     const sim::SimState erased = SimNow();
@@ -296,8 +296,8 @@ TEST_F(FirmwareUpdateCli, SimMarkerIsPlacedOnlyWhenAsked) {
             args.push_back("--sim-marker");
         }
         EXPECT_EQ(Run(args).status, kExitOk);
-        const firmware::TFirmwareText text = firmware::ReadFirmwareFile(file, 0xC1);
-        const THexList image = firmware::BuildFirmwareImage(text.hexLines, 8192);
+        const firmware::DecryptedFirmware text = firmware::ReadFirmwareFile(file, 0xC1);
+        const MemoryImage image = firmware::BuildFirmwareImage(text.hexLines, 8192);
         std::string bytes;
         for (std::uint32_t a = sim::kFirmwareMarkerAddress; a < sim::kFirmwareMarkerAddress + 8;
              ++a) {

@@ -4,8 +4,8 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -130,7 +130,7 @@ TEST_F(SimCommands, InitTakesVersionEepromFlagsAndTheDefaultFolderFromTheEnviron
 }
 
 TEST_F(SimCommands, InitFromAWholeUnitFileAndShow) {
-    THexList image(270336);
+    MemoryImage image(270336);
     const std::uint8_t header[] = {0xFF, 0xFF, 0x00, 0x02, 0x00, 0x00, 'T', 'E', 'S', 'T'};
     for (std::uint32_t i = 0; i < sizeof header; ++i) {
         image.SetValue(i, header[i]);

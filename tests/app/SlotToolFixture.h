@@ -10,9 +10,9 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
-#include "link/ReadProgrammer.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
+#include "link/ProgrammerLink.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -34,7 +34,7 @@ class SlotTool : public ::testing::Test {
     std::filesystem::path Program() const { return dir_ / "program"; }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string Fixture(const std::string& name) {
-        return (std::filesystem::path(VELTO_TEST_DATA) / "build" / name).string();
+        return (std::filesystem::path(VELTO_TEST_DATA) / "slot" / name).string();
     }
     static std::string Blink18() { return Fixture("pic18f4550_blink.hex"); }
     static std::string Blink16() { return Fixture("pic16f877a_blink.hex"); }
@@ -68,8 +68,8 @@ class SlotTool : public ::testing::Test {
     // A slot file's bytes, slot offset 0 first.
     static std::vector<std::uint8_t> SlotFileBytes(const std::string& file, int type) {
         const auto size = static_cast<std::uint32_t>(Row(type).SlotBlockSize);
-        THexList image(size);
-        EXPECT_EQ(TFileLoader::LoadFromFile(file, image, 0), 0) << file;
+        MemoryImage image(size);
+        EXPECT_EQ(HexFile::LoadFromFile(file, image, 0), 0) << file;
         return {image.DataPointer(0), image.DataPointer(0) + size};
     }
 

@@ -5,8 +5,8 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -23,8 +23,8 @@ constexpr std::uint32_t kType2SlotBytes = 262144;
 
 // A whole-unit image of a type-2 programmer holding `slots` slots of three pages each, with the
 // empty-slot headers a copy writes.
-THexList Type2Unit(int slots) {
-    THexList image(kType2Size);
+MemoryImage Type2Unit(int slots) {
+    MemoryImage image(kType2Size);
     for (int k = 0; k < 8; ++k) {
         const std::uint32_t at = static_cast<std::uint32_t>(k) * kType2SlotBytes;
         if (k >= slots) {
@@ -78,7 +78,7 @@ class UnitCommands : public ::testing::Test {
 TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     InitSim("2");
     const std::string original = Path("three.prg");
-    ASSERT_EQ(TFileLoader::SaveToFile(original, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(original, Type2Unit(3), hf_IntelPlain), 0);
 
     const Result load = Run({"load-unit", original, "--yes"});
     ASSERT_EQ(load.status, kExitOk) << load.err;
@@ -112,9 +112,9 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     EXPECT_NE(copied.err.find("1535/1536"), std::string::npos) << copied.err;
     EXPECT_NE(copied.err.find("elapsed "), std::string::npos);
     EXPECT_NE(copied.err.find("left "), std::string::npos);
-    THexList again(kType2Size);
-    ASSERT_EQ(TFileLoader::LoadFromFile(copy, again, 0), 0);
-    const THexList expected = Type2Unit(3);
+    MemoryImage again(kType2Size);
+    ASSERT_EQ(HexFile::LoadFromFile(copy, again, 0), 0);
+    const MemoryImage expected = Type2Unit(3);
     EXPECT_TRUE(std::equal(again.DataPointer(0), again.DataPointer(0) + kType2Size,
                            expected.DataPointer(0)));
     for (std::uint32_t offset : {786432u, 1048576u, 1310720u, 1572864u, 1835008u}) {
@@ -132,7 +132,7 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
 TEST_F(UnitCommands, AQuestionAnsweredNoChangesNothing) {
     InitSim("2");
     const std::string file = Path("u.prg");
-    ASSERT_EQ(TFileLoader::SaveToFile(file, Type2Unit(2), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(file, Type2Unit(2), hf_IntelPlain), 0);
     struct Case {
         Args args;
         std::string input;
@@ -163,9 +163,9 @@ TEST_F(UnitCommands, FailuresAndMessages) {
     EXPECT_FALSE(std::filesystem::exists(Path("x.prg")));
 
     // A file with data beyond the programmer's DataFlash is refused.
-    THexList big(16777216);
+    MemoryImage big(16777216);
     big.SetValue(9000000, 0x00);
-    ASSERT_EQ(TFileLoader::SaveToFile(Path("big.prg"), big, hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(Path("big.prg"), big, hf_IntelPlain), 0);
     const Result refused = Run({"load-unit", Path("big.prg"), "--yes"});
     EXPECT_EQ(refused.status, kExitFailure);
     EXPECT_NE(refused.err.find("File Format Warning: Warning: Error in Programmer file\nQuitting"),
@@ -209,7 +209,7 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
     state.binaryPageMode = false;
     sim::SaveSimState(SimDir(), state);
     const std::string unit = Path("three.prg");
-    ASSERT_EQ(TFileLoader::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
 
     const std::string refusal =
         "Error: Cycle Programmer power to Set Binary Mode, then use Read button before "
@@ -233,7 +233,7 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
 TEST_F(UnitCommands, CopyToAFolderThatCannotTakeTheFileFailsAtOnce) {
     InitSim("2");
     const std::string unit = Path("three.prg");
-    ASSERT_EQ(TFileLoader::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
     ASSERT_EQ(Run({"load-unit", unit, "--yes"}).status, kExitOk);
     const std::string output = Path("three.prg/copy.prg");
     const Result r = Run({"copy-unit", output, "--yes"});

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "firmware/FirmwareLoader.h"
-#include "firmware/FirmwareSelection.h"
-#include "image/FileLoader.h"
-#include "link/ReadProgrammer.h"
+#include "firmware/FirmwareChoice.h"
+#include "firmware/FirmwareImage.h"
+#include "hex/HexFile.h"
+#include "link/ProgrammerLink.h"
 #include "support/TempDir.h"
 
 namespace velto::firmware {
@@ -32,7 +32,7 @@ std::string Join(const std::vector<std::string>& lines, const char* end) {
 std::string MessageOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const ReadProgrammer::EISPException& e) {
+    } catch (const ProgrammerError& e) {
         return e.what();
     }
     return "(nothing thrown)";
@@ -84,7 +84,7 @@ class FirmwareFileOnDisk : public ::testing::Test {
 
 TEST_F(FirmwareFileOnDisk, AcceptsEveryKindOfLineEnd) {
     for (const char* end : {"\r\n", "\n", "\r"}) {
-        const TFirmwareText text = ReadFirmwareFile(Write(Join(packed_, end)), 0xC0);
+        const DecryptedFirmware text = ReadFirmwareFile(Write(Join(packed_, end)), 0xC0);
         EXPECT_EQ(text.version, "C0");
         EXPECT_EQ(text.hexLines, SplitTextLines(kHex));
     }
@@ -153,7 +153,7 @@ class FirmwareForController : public ::testing::Test {
         std::filesystem::create_directories((dir_ / name).parent_path());
         WriteTextFile(dir_ / name, PackFirmware(hex, version));
     }
-    TFirmwareImage Load(const std::string& signature) {
+    FirmwareImage Load(const std::string& signature) {
         return LoadFirmwareForController(dir_.Path(), signature, ini_, "FirmWare\\asked.upd");
     }
 
@@ -197,7 +197,7 @@ TEST_F(FirmwareForController, SettingsNameTheFileAndVersionWithoutRegardToCase) 
 
 TEST_F(FirmwareForController, BuildsTheImageOfTheControllersFlashSize) {
     Firmware("FirmWare/zrmpicusb.upd", 192);
-    const TFirmwareImage firmware = Load("1E9306");
+    const FirmwareImage firmware = Load("1E9306");
     EXPECT_EQ(firmware.selection.ispPageSize, 64);
     ASSERT_EQ(firmware.image.Size(), 8192u);
     for (std::uint32_t a = 0; a < 16; ++a) {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "build/UploadCore.h"
-#include "build/UploadDevice.h"
-#include "link/ReadProgrammer.h"
+#include "link/ProgrammerLink.h"
+#include "slot/SlotBuild.h"
+#include "slot/UploadDevice.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Choice& choice = kChoices[data[0] % kChoices.size()];
     const auto hex = fuzz::WriteInput("user.hex", fuzz::AsText(data + 1, size - 1));
 
-    TData record;
+    SlotBuildRecord record;
     record.FamilyType = choice.family;
     record.DeviceName = choice.device;
     record.HexFileName = hex.string();
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     geometry.SlotBlockSize = row.SlotBlockSize;
     geometry.PageSize = row.PageSize;
     geometry.MaxSlots = 31;
-    TProgramEntryList entries;
+    SlotDirectory entries;
     fuzz::YesPrompter prompts;
     const SlotOptions options;
     const SlotBuildContext context{record,  geometry,

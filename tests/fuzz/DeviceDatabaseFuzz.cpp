@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "build/DeviceDatabase.h"
-#include "build/UploadDevice.h"
+#include "slot/DeviceDatabase.h"
+#include "slot/UploadDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velto;
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::string> sections = database.SectionNames();
         for (std::size_t s = 0; s < sections.size() && s < 8; ++s) {
             for (std::int32_t family = 0; family < 4; ++family) {
-                TData record;
+                SlotBuildRecord record;
                 record.FamilyType = family;
                 if (!ReadDeviceForUpload(program, sections[s], record) && DeviceDataFault(record)) {
                     std::abort();

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Prompter.h"
+#include "ports/Prompter.h"
 
 namespace velto::fuzz {
 

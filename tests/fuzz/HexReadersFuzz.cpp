@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 
 namespace {
 constexpr std::uint32_t kImageSize = 0x40000;
@@ -12,13 +12,13 @@ constexpr std::uint32_t kImageSize = 0x40000;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velto;
-    THexList image(kImageSize);
+    MemoryImage image(kImageSize);
     try {
         LoadHexText(image, fuzz::AsText(data, size));
     } catch (const std::exception&) {
         return 0;
     }
-    THexList again(kImageSize);
+    MemoryImage again(kImageSize);
     LoadHexText(again, FormatHexText(image, hf_IntelPlain));
     for (std::uint32_t a = 0; a < kImageSize; ++a) {
         if (image.GetValue(a) != again.GetValue(a)) {

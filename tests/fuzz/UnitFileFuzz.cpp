@@ -2,16 +2,16 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
-#include "contents/UnitFile.h"
-#include "image/Hexlist2.h"
-#include "link/ReadProgrammer.h"
+#include "dataflash/UnitFile.h"
+#include "hex/MemoryImage.h"
+#include "link/ProgrammerLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velto;
     for (std::uint8_t type = 0; type < 4; ++type) {
         const ProgrammerTypeInfo& row = *ProgrammerTypeRow(type);
         // A unit file is always read into an image of the whole DataFlash.
-        THexList image(static_cast<std::uint32_t>(row.DataFlashSize));
+        MemoryImage image(static_cast<std::uint32_t>(row.DataFlashSize));
         const std::size_t length = std::min(size, static_cast<std::size_t>(row.DataFlashSize));
         for (std::size_t i = 0; i < length; ++i) {
             image.SetValue(static_cast<std::uint32_t>(i), data[i]);

@@ -49,7 +49,7 @@ class BindingFixture : public ::testing::Test {
 using Bindings = BindingFixture;
 
 TEST_F(Bindings, ALabelFollowsCaptionVisibilityHintAndColour) {
-    ui::Label label("Label20", "first");
+    ui::Label label("StoredFileNameLabel", "first");
     auto* widget = Place(new QLabel);
     binder.Bind(label, widget);
     EXPECT_EQ(widget->text(), "first");
@@ -70,7 +70,7 @@ TEST_F(Bindings, ALabelFollowsCaptionVisibilityHintAndColour) {
 }
 
 TEST_F(Bindings, ACheckBoxRunsItsHandlerOncePerChangeWhoeverMakesIt) {
-    ui::CheckBox box("matchDeviceID", "Match Device ID", false);
+    ui::CheckBox box("MatchDeviceIdCheck", "Match Device ID", false);
     int clicks = 0;
     box.OnClick = [&] { ++clicks; };
     auto* widget = Place(new QCheckBox);
@@ -87,7 +87,7 @@ TEST_F(Bindings, ACheckBoxRunsItsHandlerOncePerChangeWhoeverMakesIt) {
 }
 
 TEST_F(Bindings, ACheckBoxShowsWhatItsHandlerDecided) {
-    ui::CheckBox box("progUserID", "Program User ID", false);
+    ui::CheckBox box("ProgramUserIdCheck", "Program User ID", false);
     // A handler that refuses the option (the device does not have it).
     box.OnClick = [&] { box.SetChecked(false); };
     auto* widget = Place(new QCheckBox);
@@ -98,7 +98,7 @@ TEST_F(Bindings, ACheckBoxShowsWhatItsHandlerDecided) {
 }
 
 TEST_F(Bindings, ARadioGroupFollowsItemsAddedRemovedAndDisabledAtRunTime) {
-    ui::RadioGroup group("family", "PIC Family", {"PIC18F", "PIC16F-PIC12F", "PIC18 J "}, 0);
+    ui::RadioGroup group("FamilyGroup", "PIC Family", {"PIC18F", "PIC16F-PIC12F", "PIC18 J "}, 0);
     int clicks = 0;
     group.OnClick = [&] { ++clicks; };
     auto* widget = Place(new RadioGroupBox);
@@ -131,7 +131,7 @@ TEST_F(Bindings, ARadioGroupFollowsItemsAddedRemovedAndDisabledAtRunTime) {
 }
 
 TEST_F(Bindings, ASpinEditTakesTheUsersValueAndKeepsItsRange) {
-    ui::SpinEdit spin("DataFlashDel", 1, 255, 40);
+    ui::SpinEdit spin("PageDelaySpin", 1, 255, 40);
     std::vector<std::int32_t> changes;
     spin.OnChange = [&] { changes.push_back(spin.Value()); };
     auto* widget = Place(new QSpinBox);
@@ -151,7 +151,7 @@ TEST_F(Bindings, ASpinEditTakesTheUsersValueAndKeepsItsRange) {
 }
 
 TEST_F(Bindings, ADropDownRunsItsHandlerOnlyForTheUsersChoice) {
-    ui::ComboBox combo("ComboBox1", {"0 - Fastest", "1 - Fast", "2 - Medium Fast"}, 1, false);
+    ui::ComboBox combo("LinkSpeedCombo", {"0 - Fastest", "1 - Fast", "2 - Medium Fast"}, 1, false);
     int changes = 0;
     combo.OnChange = [&] { ++changes; };
     auto* widget = Place(new QComboBox);
@@ -170,7 +170,7 @@ TEST_F(Bindings, ADropDownRunsItsHandlerOnlyForTheUsersChoice) {
 }
 
 TEST_F(Bindings, ASortedDropDownShowsTheModelsOrder) {
-    ui::ComboBox combo("deviceList", {}, -1, true);
+    ui::ComboBox combo("DeviceCombo", {}, -1, true);
     auto* widget = Place(new QComboBox);
     binder.Bind(combo, widget);
     combo.AddItem("PIC18F452");
@@ -185,7 +185,7 @@ TEST_F(Bindings, ASortedDropDownShowsTheModelsOrder) {
 }
 
 TEST_F(Bindings, AnEditTakesTheUsersTypingAndReportsTheFocus) {
-    ui::Edit edit("Edit1", "");
+    ui::Edit edit("HexFileEdit", "");
     int changes = 0;
     int enters = 0;
     edit.OnChange = [&] { ++changes; };
@@ -211,7 +211,7 @@ TEST_F(Bindings, AnEditTakesTheUsersTypingAndReportsTheFocus) {
 }
 
 TEST_F(Bindings, AButtonIsPressedOnlyWhenItCanBe) {
-    ui::Button button("NewButton", "New");
+    ui::Button button("NewSlotButton", "New");
     int clicks = 0;
     button.OnClick = [&] { ++clicks; };
     auto* widget = Place(new QPushButton);
@@ -227,7 +227,7 @@ TEST_F(Bindings, AButtonIsPressedOnlyWhenItCanBe) {
 }
 
 TEST_F(Bindings, AMenuItemCarriesTheCheckMarkItsHandlerSets) {
-    ui::Button item("ShowDetails1", "Show Slot Details");
+    ui::Button item("ShowDetailsAction", "Show Slot Details");
     item.OnClick = [&] { item.SetChecked(!item.Checked()); };
     QMenu menu;
     QAction* action = menu.addAction(QString());
@@ -246,7 +246,7 @@ TEST_F(Bindings, AMenuItemCarriesTheCheckMarkItsHandlerSets) {
 }
 
 TEST_F(Bindings, AGridShowsItsRowsBelowTheTitleAndReportsTheUsersClick) {
-    ui::Grid grid("StringGrid1", {231, 132, 90});
+    ui::Grid grid("SlotGrid", {231, 132, 90});
     grid.SetCell(0, 0, "Description");
     grid.SetCell(1, 0, "Filename");
     grid.SetCell(2, 0, "Device");
@@ -290,7 +290,7 @@ TEST_F(Bindings, AGridShowsItsRowsBelowTheTitleAndReportsTheUsersClick) {
 }
 
 TEST_F(Bindings, AnExceptionFromAHandlerIsReportedAndTheWidgetShowsTheModel) {
-    ui::CheckBox box("DataSave", "Preserve Data Memory", false);
+    ui::CheckBox box("PreserveDataCheck", "Preserve Data Memory", false);
     box.OnClick = [] { throw std::runtime_error("Device not in list"); };
     auto* widget = Place(new QCheckBox);
     binder.Bind(box, widget);
@@ -300,7 +300,7 @@ TEST_F(Bindings, AnExceptionFromAHandlerIsReportedAndTheWidgetShowsTheModel) {
 }
 
 TEST_F(Bindings, AControlMayChangeAfterItsWidgetIsGone) {
-    ui::Label label("Label9", "Click New Program");
+    ui::Label label("SlotStatusLabel", "Click New Program");
     auto* widget = Place(new QLabel);
     binder.Bind(label, widget);
     delete widget;

@@ -68,33 +68,33 @@ TEST(ComposedWindow, ClosingWritesEveryKeyOfTheSettingsFile) {
 TEST(ComposedWindow, SettingsSurviveARestart) {
     GuiFixture f(2);
     ASSERT_TRUE(f.Start());
-    auto* limit = f.Find<QCheckBox>("limitPrograms");
+    auto* limit = f.Find<QCheckBox>("LimitProgramsCheck");
     QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
-    f.Find<QSpinBox>("ProgCount")->setValue(7);
-    ASSERT_EQ(f.Form().Window.ProgCount.Value(), 7);
+    f.Find<QSpinBox>("ProgramCountSpin")->setValue(7);
+    ASSERT_EQ(f.Form().Window.ProgramCountSpin.Value(), 7);
     CloseWithEscape(f);
 
     f.Restart();
     ASSERT_TRUE(f.Start());
-    EXPECT_TRUE(f.Find<QCheckBox>("limitPrograms")->isChecked());
-    EXPECT_EQ(f.Find<QSpinBox>("ProgCount")->value(), 7);
-    EXPECT_TRUE(f.Find<QSpinBox>("ProgCount")->isEnabled());
+    EXPECT_TRUE(f.Find<QCheckBox>("LimitProgramsCheck")->isChecked());
+    EXPECT_EQ(f.Find<QSpinBox>("ProgramCountSpin")->value(), 7);
+    EXPECT_TRUE(f.Find<QSpinBox>("ProgramCountSpin")->isEnabled());
 }
 
 TEST(ComposedWindow, AProfileSavedIsLoadedBack) {
     GuiFixture f(3);
     ASSERT_TRUE(f.Start());
     const std::string profile = (f.dir / "line1.prj").string();
-    auto* description = f.Find<QLineEdit>("ProgCaption");
+    auto* description = f.Find<QLineEdit>("DescriptionEdit");
     description->selectAll();
     QTest::keyClicks(description, "Line 1 controller");
     f.prompter.ExpectFile(profile);
-    f.Click("SaveProfile");
+    f.Click("SaveProfileButton");
 
     description->selectAll();
     QTest::keyClicks(description, "something else");
     f.prompter.ExpectFile(profile);
-    f.Click("LoadProfile");
+    f.Click("LoadProfileButton");
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(description->text(), "Line 1 controller");
 }
@@ -103,7 +103,7 @@ TEST(ComposedWindow, DeleteEmptiesTheSlotChosenInTheList) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 4);
     ASSERT_TRUE(f.Start());
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualItemRect(grid->item(1, 0)).center());
     f.prompter
@@ -111,7 +111,7 @@ TEST(ComposedWindow, DeleteEmptiesTheSlotChosenInTheList) {
                 MsgResult::Yes)
         .Expect(MsgKind::Information, "", "Program deleted successfully", MsgButtons::Ok,
                 MsgResult::Ok);
-    f.Click("DeleteProgramButton");
+    f.Click("DeleteSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_TRUE(grid->item(1, 0)->text().startsWith("Empty"))

@@ -51,7 +51,7 @@ TEST(ProgrammerTypeDialog, ReturnsTheChoiceAlsoWhenClosedByTheTitleBar) {
 }
 
 TEST(EraseOptionsDialog, FollowsTheModelAndPressesItsButtons) {
-    ui::EraseOpsForm form;
+    ui::EraseOptionsDialogModel form;
     int oks = 0;
     form.OK.OnClick = [&] { ++oks; };
     Binder binder([](const std::exception&) {});

@@ -64,9 +64,9 @@ TEST_P(RowBecomesCurrent, ThatSlotIsTheOneActedOn) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 4);
     ASSERT_TRUE(f.Start());
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     LeftClick(grid, 2);
-    ASSERT_EQ(f.Find<QLabel>("Label13")->text().toStdString(), "003");
+    ASSERT_EQ(f.Find<QLabel>("DescriptionSlotNumberLabel")->text().toStdString(), "003");
 
     way.act(f, grid);
     if (QMenu* menu = f.Window().GridMenu(); menu->isVisible()) {
@@ -75,18 +75,18 @@ TEST_P(RowBecomesCurrent, ThatSlotIsTheOneActedOn) {
 
     const std::string number = "00" + std::to_string(way.slot);
     EXPECT_EQ(grid->currentRow(), way.slot - 1) << "highlighted";
-    EXPECT_EQ(f.Find<QLabel>("Label13")->text().toStdString(), number);
-    EXPECT_EQ(f.Find<QLineEdit>("ProgCaption")->text().toStdString(),
+    EXPECT_EQ(f.Find<QLabel>("DescriptionSlotNumberLabel")->text().toStdString(), number);
+    EXPECT_EQ(f.Find<QLineEdit>("DescriptionEdit")->text().toStdString(),
               "Program " + std::to_string(way.slot))
         << "the description box holds the slot's text without the grid's padding";
 
-    f.Form().Slots().CopyCell1Click();
+    f.Form().Slots().CopyCell();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 3), number);
 
     f.prompter.Expect(MsgKind::Warning, "",
                       "Are you sure you want to delete entry " + std::to_string(way.slot),
                       MsgButtons::YesNo, MsgResult::No);
-    f.Click("DeleteProgramButton");
+    f.Click("DeleteSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
 }
 
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Way{"end", [](GuiFixture&, QTableWidget* g) { QTest::keyClick(g, Qt::Key_End); }, 4},
         Way{"find_name",
             [](GuiFixture& f, QTableWidget*) {
-                f.Click("FindButton");
+                f.Click("FindNameButton");
                 gui::FindDialog* find = f.Window().Find();
                 QTest::keyClicks(find->TextEdit(), "prog2.hex");
                 QTest::mouseClick(find->FindNextButton(), Qt::LeftButton);
@@ -117,20 +117,20 @@ TEST(GridSelection, ReplaceWritesTheRowRightClickedLast) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 3, testing::PagesPerSlot(3));
     ASSERT_TRUE(f.Start());
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     LeftClick(grid, 0);
     RightClick(grid, 1);
     f.Window().GridMenu()->hide();
-    f.prompter.ExpectFile(std::string(VELTO_TEST_DATA) + "/build/pic18f4550_blink.hex");
-    f.Click("Button1");
-    auto* caption = f.Find<QLineEdit>("ProgCaption");
+    f.prompter.ExpectFile(std::string(VELTO_TEST_DATA) + "/slot/pic18f4550_blink.hex");
+    f.Click("BrowseHexButton");
+    auto* caption = f.Find<QLineEdit>("DescriptionEdit");
     caption->selectAll();
     QTest::keyClicks(caption, "Replaced");
     f.prompter.Expect(MsgKind::Information, "", "Program replaced successfully", MsgButtons::Ok,
                       MsgResult::Ok);
-    f.Click("editButton");
+    f.Click("ReplaceSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
-    f.Click("ReadProgButton");
+    f.Click("ReadButton");
     EXPECT_EQ(grid->item(0, 0)->text().trimmed().toStdString(), "001 Program 1");
     EXPECT_EQ(grid->item(1, 0)->text().trimmed().toStdString(), "002 Replaced");
 }
@@ -141,18 +141,18 @@ TEST(GridSelection, AProfileSavesAfterASlotWasSelected) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 2);
     ASSERT_TRUE(f.Start());
-    LeftClick(f.Find<QTableWidget>("StringGrid1"), 1);
+    LeftClick(f.Find<QTableWidget>("SlotGrid"), 1);
     const std::string profile = (f.settingsFolder / "board.prj").string();
     f.prompter.ExpectFile(profile);
-    f.Click("SaveProfile");
+    f.Click("SaveProfileButton");
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(IniFile(profile).ReadString("Progprofile", "Description", "?"), "Program 2");
 
-    auto* caption = f.Find<QLineEdit>("ProgCaption");
+    auto* caption = f.Find<QLineEdit>("DescriptionEdit");
     caption->selectAll();
     QTest::keyClicks(caption, "  Board  ");
     f.prompter.ExpectFile(profile);
-    f.Click("SaveProfile");
+    f.Click("SaveProfileButton");
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(IniFile(profile).ReadString("Progprofile", "Description", "?"), "Board");
 }
@@ -164,9 +164,9 @@ TEST(GridSelection, ANewWhosePageFailsShowsTheFailure) {
     ASSERT_TRUE(f.Start());
     const int firstPage = 2 * static_cast<int>(testing::PagesPerSlot(3));
     f.bridge.Faults().failWritePage = static_cast<std::uint32_t>(firstPage + 2);
-    f.prompter.ExpectFile(std::string(VELTO_TEST_DATA) + "/build/pic18f4550_blink.hex");
-    f.Click("Button1");
-    auto* caption = f.Find<QLineEdit>("ProgCaption");
+    f.prompter.ExpectFile(std::string(VELTO_TEST_DATA) + "/slot/pic18f4550_blink.hex");
+    f.Click("BrowseHexButton");
+    auto* caption = f.Find<QLineEdit>("DescriptionEdit");
     caption->selectAll();
     QTest::keyClicks(caption, "Fails");
     f.prompter.Expect(MsgKind::Error, "",
@@ -174,9 +174,9 @@ TEST(GridSelection, ANewWhosePageFailsShowsTheFailure) {
                           "\rSlot 003 was not written completely and has been taken out of "
                           "the list",
                       MsgButtons::Ok, MsgResult::Ok);
-    f.Click("NewButton");
+    f.Click("NewSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 2);
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 2);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/gui/LoaderSession.h"
-#include "contents/ContentsFixture.h"
+#include "window/UnitCommandsFixture.h"
 
 namespace velto::testing {
 
@@ -25,10 +25,10 @@ inline void SaveScreenshot(QWidget& widget, const std::string& name) {
 
 // The desktop program on a simulated programmer of one type: the link's waits are virtual,
 // message boxes and file choices scripted, the Programmer Type choice and the firmware update
-// faked (ContentsFixture).
-class GuiFixture : public ContentsFixture {
+// faked (UnitCommandsFixture).
+class GuiFixture : public UnitCommandsFixture {
   public:
-    explicit GuiFixture(int type, sim::SimFaults faults = {}) : ContentsFixture(type, faults) {
+    explicit GuiFixture(int type, sim::SimFaults faults = {}) : UnitCommandsFixture(type, faults) {
         // The window lists the devices of the database shipped with the program.
         std::filesystem::copy_file(VELTO_PROGRAM_DIR_FOR_TESTS "/DEVICES.INI",
                                    programFolder / "DEVICES.INI");
@@ -58,7 +58,7 @@ class GuiFixture : public ContentsFixture {
     bool Start(std::vector<std::string> parameters = {}) {
         return Session(std::move(parameters)).Start();
     }
-    TMainForm& Form() { return session_->Form(); }
+    MainWindowController& Form() { return session_->Form(); }
     gui::MainWindowWidget& Window() { return session_->Window(); }
 
     template <typename W>

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "GuiFixture.h"
-#include "contents/SlotDirectory.h"
+#include "dataflash/ReadSlotDirectory.h"
 
 namespace velto {
 namespace {
@@ -22,29 +22,73 @@ constexpr const char* kHandheldTitle = "Velto USB Handheld Programmer Loader v5.
 
 // Every control of the main window, by the name its widget carries.
 const char* const kControlNames[] = {
-    "Label20",       "Label1",        "Edit1",
-    "Button1",       "family",        "Device",
-    "deviceList",    "Button2",       "PortButton",
-    "upload",        "Button3",       "matchDeviceID",
-    "VerifyConfig",  "unusedFuses",   "progUserID",
-    "DataSave",      "bootSave",      "GroupBox1",
-    "ProgramOps",    "Label5",        "GroupBox2",
-    "progMode",      "Progmodelabel", "BulkErase",
-    "Label2",        "Label3",        "Label4",
-    "VDD_Voltage",   "Label19",       "Panel2",
-    "Label18",       "LoadProfile",   "SaveProfile",
-    "limitPrograms", "Label7",        "ProgCount",
-    "Label14",       "DataFlashDel",  "Label15",
-    "HalfDelay",     "Label8",        "ComboBox1",
-    "StringGrid1",   "BitBtn1",       "Label10",
-    "Label9",        "Label12",       "Label13",
-    "ProgCaption",   "Label16",       "ProgCaption2",
-    "Label11",       "Button4",       "Button5",
-    "Label6",        "SpinEdit1",     "DeleteProgramButton",
-    "editButton",    "NewButton",     "ReadProgButton",
-    "Panel1",        "Label17",       "EraseButton",
-    "FindButton",    "CopyButton",    "LoadButton",
-    "cancel",
+    "StoredFileNameLabel",
+    "HexFileCaption",
+    "HexFileEdit",
+    "BrowseHexButton",
+    "FamilyGroup",
+    "DeviceCaption",
+    "DeviceCombo",
+    "EraseOptionsButton",
+    "PrinterPortButton",
+    "UploadButton",
+    "HelpButton",
+    "MatchDeviceIdCheck",
+    "VerifyConfigCheck",
+    "MaskUnusedFusesCheck",
+    "ProgramUserIdCheck",
+    "PreserveDataCheck",
+    "PreserveBootCheck",
+    "ProgramOpsFrame",
+    "ProgramOpsGroup",
+    "DataOnlyNoteLabel",
+    "ProgModeFrame",
+    "ProgModeGroup",
+    "LvpNoteLabel",
+    "BulkEraseCheck",
+    "TargetSupplyLabel",
+    "BulkEraseNote1Label",
+    "BulkEraseNote2Label",
+    "Vdd3V3Check",
+    "SlotListTitle",
+    "ProfilePanel",
+    "ProfilePanelTitle",
+    "LoadProfileButton",
+    "SaveProfileButton",
+    "LimitProgramsCheck",
+    "ProgramCountCaption",
+    "ProgramCountSpin",
+    "PageDelayCaption",
+    "PageDelaySpin",
+    "HalfDelayCaption",
+    "HalfDelaySpin",
+    "SpeedCaption",
+    "LinkSpeedCombo",
+    "SlotGrid",
+    "ShowDetailsButton",
+    "SlotHintLabel",
+    "SlotStatusLabel",
+    "DescriptionCaption",
+    "DescriptionSlotNumberLabel",
+    "DescriptionEdit",
+    "SelectedSlotNumberLabel",
+    "SelectedDescriptionEdit",
+    "SlotUseCountLabel",
+    "ForceUpdateButton",
+    "LoadLotsButton",
+    "LedRepeatCaption",
+    "LedRepeatSpin",
+    "DeleteSlotButton",
+    "ReplaceSlotButton",
+    "NewSlotButton",
+    "ReadButton",
+    "WholeUnitPanel",
+    "WholeUnitTitle",
+    "EraseUnitButton",
+    "FindNameButton",
+    "CopyUnitButton",
+    "LoadUnitButton",
+    "CloseButton",
 };
 
 TEST(MainWindow, EveryControlHasItsWidgetInsideTheWindow) {
@@ -56,7 +100,7 @@ TEST(MainWindow, EveryControlHasItsWidgetInsideTheWindow) {
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_TRUE(inside.contains(widget->geometry())) << name;
     }
-    for (const char* item : {"CopyToClipboard1", "ShowDetails1", "CopyCell1"}) {
+    for (const char* item : {"CopyAllAction", "ShowDetailsAction", "CopyCellAction"}) {
         EXPECT_NE(f.Window().GridMenu()->findChild<QAction*>(item), nullptr) << item;
     }
     EXPECT_EQ(f.Window().size(), QSize(gui::kMainWidth, gui::kMainHeight));
@@ -84,7 +128,7 @@ TEST_P(StartupPerType, ShowsTheTitleTheControlsAndTheSlotsOfTheType) {
     EXPECT_TRUE(f.Window().isVisible());
     EXPECT_EQ(f.Window().windowTitle().toStdString(), c.title);
 
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     ASSERT_EQ(grid->rowCount(), c.slotCount);
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Description");
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Device");
@@ -103,9 +147,10 @@ TEST_P(StartupPerType, ShowsTheTitleTheControlsAndTheSlotsOfTheType) {
     testing::SaveScreenshot(f.Window(), std::string("main-window-") + c.name);
 }
 
-const std::vector<const char*> kAlwaysHidden = {"PortButton", "Button2",      "upload",   "Button3",
-                                                "BulkErase",  "Button4",      "Button5",  "Label11",
-                                                "ComboBox1",  "DataFlashDel", "HalfDelay"};
+const std::vector<const char*> kAlwaysHidden = {
+    "PrinterPortButton", "EraseOptionsButton", "UploadButton",   "HelpButton",
+    "BulkEraseCheck",    "ForceUpdateButton",  "LoadLotsButton", "SlotUseCountLabel",
+    "LinkSpeedCombo",    "PageDelaySpin",      "HalfDelaySpin"};
 
 std::vector<const char*> With(std::vector<const char*> names) {
     names.insert(names.end(), kAlwaysHidden.begin(), kAlwaysHidden.end());
@@ -119,30 +164,36 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     1,
                     kHandheldTitle,
-                    {"SpinEdit1", "Label6", "ProgCount", "NewButton", "ReadProgButton", "cancel"},
-                    With({"FindButton", "EraseButton", "LoadButton", "CopyButton", "Panel1",
-                          "DeleteProgramButton", "editButton", "ProgCaption2"})},
+                    {"LedRepeatSpin", "LedRepeatCaption", "ProgramCountSpin", "NewSlotButton",
+                     "ReadButton", "CloseButton"},
+                    With({"FindNameButton", "EraseUnitButton", "LoadUnitButton", "CopyUnitButton",
+                          "WholeUnitPanel", "DeleteSlotButton", "ReplaceSlotButton",
+                          "SelectedDescriptionEdit"})},
         StartupCase{"type1-yellow-box",
                     1,
                     1,
                     kHandheldTitle,
-                    {"SpinEdit1", "Label6", "ProgCount", "StringGrid1", "LoadProfile"},
-                    With({"FindButton", "EraseButton", "LoadButton", "CopyButton", "Label17",
-                          "DeleteProgramButton", "editButton"})},
+                    {"LedRepeatSpin", "LedRepeatCaption", "ProgramCountSpin", "SlotGrid",
+                     "LoadProfileButton"},
+                    With({"FindNameButton", "EraseUnitButton", "LoadUnitButton", "CopyUnitButton",
+                          "WholeUnitTitle", "DeleteSlotButton", "ReplaceSlotButton"})},
         StartupCase{"type2-8-way",
                     2,
                     3,
                     kHandheldTitle,
-                    {"LoadButton", "CopyButton", "EraseButton", "Panel1", "SpinEdit1", "Label6",
-                     "ProgCount", "DeleteProgramButton", "editButton", "ProgCaption2"},
-                    With({"FindButton"})},
-        StartupCase{"type3-portable",
-                    3,
-                    4,
-                    kPortableTitle,
-                    {"FindButton", "LoadButton", "CopyButton", "EraseButton", "Panel1", "Label17",
-                     "DeleteProgramButton", "editButton", "ProgCaption2"},
-                    With({"SpinEdit1", "Label6", "ProgCount", "limitPrograms"})}),
+                    {"LoadUnitButton", "CopyUnitButton", "EraseUnitButton", "WholeUnitPanel",
+                     "LedRepeatSpin", "LedRepeatCaption", "ProgramCountSpin", "DeleteSlotButton",
+                     "ReplaceSlotButton", "SelectedDescriptionEdit"},
+                    With({"FindNameButton"})},
+        StartupCase{
+            "type3-portable",
+            3,
+            4,
+            kPortableTitle,
+            {"FindNameButton", "LoadUnitButton", "CopyUnitButton", "EraseUnitButton",
+             "WholeUnitPanel", "WholeUnitTitle", "DeleteSlotButton", "ReplaceSlotButton",
+             "SelectedDescriptionEdit"},
+            With({"LedRepeatSpin", "LedRepeatCaption", "ProgramCountSpin", "LimitProgramsCheck"})}),
     [](const ::testing::TestParamInfo<StartupCase>& p) {
         std::string name = p.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -157,17 +208,17 @@ TEST(MainWindow, IgnoreWithoutAProgrammerStartsDemoModeForTheChosenType) {
     ASSERT_TRUE(f.Start());
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.typeDialog.asked, 1);
-    EXPECT_EQ(f.Find<QLabel>("Label9")->text(), "Demo Mode - No Programmer");
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 0);
+    EXPECT_EQ(f.Find<QLabel>("SlotStatusLabel")->text(), "Demo Mode - No Programmer");
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 0);
     EXPECT_EQ(f.Window().windowTitle().toStdString(), kPortableTitle);
-    EXPECT_TRUE(f.Shown("FindButton"));
-    EXPECT_FALSE(f.Shown("SpinEdit1"));
-    EXPECT_FALSE(f.Shown("Label6"));
+    EXPECT_TRUE(f.Shown("FindNameButton"));
+    EXPECT_FALSE(f.Shown("LedRepeatSpin"));
+    EXPECT_FALSE(f.Shown("LedRepeatCaption"));
 
     // The whole-unit commands refuse to run without a programmer.
     f.prompter.Expect(MsgKind::Information, "", "No Programmer Detected. Read Programmer First",
                       MsgButtons::Ok, MsgResult::Ok);
-    f.Click("LoadButton");
+    f.Click("LoadUnitButton");
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.Session().ProgressWindows().opened, 0);
 }
@@ -199,7 +250,7 @@ TEST(MainWindow, AFirmwareUpdateOfferedAtStartUpRunsInTheProgressWindow) {
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.updater.runs, 1);
     EXPECT_EQ(f.Session().ProgressWindows().opened, 1);
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 2) << "read after the update";
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 2) << "read after the update";
 }
 
 TEST(MainWindow, RefusingTheFirmwareUpdateEndsTheProgram) {
@@ -237,8 +288,8 @@ TEST(MainWindow, AStartWithAFileLoadsTheUnitAndEndsWithoutTheWindow) {
 
     // The programmer now holds the file's three slots.
     f.Identify();
-    TProgramEntryList entries;
-    ReadProgramList(f.link, entries);
+    SlotDirectory entries;
+    ReadSlotDirectory(f.link, entries);
     f.link.DisconnectUsb();
     EXPECT_EQ(entries.EntryCount(), 3);
 }
@@ -278,14 +329,15 @@ TEST_P(ServiceKeys, RevealTheirControls) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, ServiceKeys,
-    ::testing::Values(ServiceKeyCase{"F1_force_update", Qt::Key_F1, {"Button4"}},
+    ::testing::Values(ServiceKeyCase{"F1_force_update", Qt::Key_F1, {"ForceUpdateButton"}},
                       ServiceKeyCase{"F2_link_tuning",
                                      Qt::Key_F2,
-                                     {"HalfDelay", "DataFlashDel", "Label8", "Label14", "Label15",
-                                      "ComboBox1"}},
-                      ServiceKeyCase{"F3_copy_and_load", Qt::Key_F3, {"CopyButton", "LoadButton"}},
-                      ServiceKeyCase{"F4_erase", Qt::Key_F4, {"EraseButton"}},
-                      ServiceKeyCase{"F5_load_lots", Qt::Key_F5, {"Button5"}}),
+                                     {"HalfDelaySpin", "PageDelaySpin", "SpeedCaption",
+                                      "PageDelayCaption", "HalfDelayCaption", "LinkSpeedCombo"}},
+                      ServiceKeyCase{
+                          "F3_copy_and_load", Qt::Key_F3, {"CopyUnitButton", "LoadUnitButton"}},
+                      ServiceKeyCase{"F4_erase", Qt::Key_F4, {"EraseUnitButton"}},
+                      ServiceKeyCase{"F5_load_lots", Qt::Key_F5, {"LoadLotsButton"}}),
     [](const ::testing::TestParamInfo<ServiceKeyCase>& p) { return p.param.name; });
 
 TEST(MainWindow, ForceUpdateTogglesWithItsButton) {
@@ -293,11 +345,11 @@ TEST(MainWindow, ForceUpdateTogglesWithItsButton) {
     ASSERT_TRUE(f.Start());
     QApplication::setActiveWindow(&f.Window());
     QTest::keyClick(&f.Window(), Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
-    f.Click("Button4");
-    EXPECT_EQ(f.Find<QPushButton>("Button4")->text(), "Force Update On");
+    f.Click("ForceUpdateButton");
+    EXPECT_EQ(f.Find<QPushButton>("ForceUpdateButton")->text(), "Force Update On");
     EXPECT_TRUE(f.Session().Link().ForceUpdate);
-    f.Click("Button4");
-    EXPECT_EQ(f.Find<QPushButton>("Button4")->text(), "Force Update Off");
+    f.Click("ForceUpdateButton");
+    EXPECT_EQ(f.Find<QPushButton>("ForceUpdateButton")->text(), "Force Update Off");
     EXPECT_FALSE(f.Session().Link().ForceUpdate);
 }
 
@@ -316,10 +368,12 @@ TEST(MainWindow, AnExceptionEscapingAHandlerIsShownAndTheWindowGoesOn) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 1);
     ASSERT_TRUE(f.Start());
-    f.Form().Window.BitBtn1.OnClick = [] { throw std::runtime_error("Access violation"); };
+    f.Form().Window.ShowDetailsButton.OnClick = [] {
+        throw std::runtime_error("Access violation");
+    };
     f.prompter.Expect(MsgKind::Error, "", "Application access Error -Access violation",
                       MsgButtons::Ok, MsgResult::Ok);
-    f.Click("BitBtn1");
+    f.Click("ShowDetailsButton");
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_TRUE(f.Window().isVisible());
 }
@@ -330,7 +384,7 @@ TEST(MainWindow, ReadAgainAfterTheProgrammerWasUnpluggedCanEndTheProgram) {
     ASSERT_TRUE(f.Start());
     f.bridge.Devices().clear();
     f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetryIgnore, MsgResult::Abort);
-    f.Click("ReadProgButton");
+    f.Click("ReadButton");
     EXPECT_TRUE(f.prompter.AllShown()) << "quitting shows no Unplug message";
     EXPECT_FALSE(f.Window().isVisible());
 }

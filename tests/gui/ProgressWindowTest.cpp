@@ -92,10 +92,10 @@ TEST(ProgressWindow, EraseUnitRunsInTheProgressWindowAndEmptiesTheGrid) {
         .Expect(MsgKind::Warning, "", "Are you sure you want to erase ALL programs?",
                 MsgButtons::YesNo, MsgResult::Yes)
         .Expect(MsgKind::Information, "", "Programmer Erased", MsgButtons::Ok, MsgResult::Ok);
-    f.Click("EraseButton");
+    f.Click("EraseUnitButton");
     EXPECT_TRUE(f.prompter.AllShown());
     ExpectHeldOpen(watch.seen, "Erasing Programmer");
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 0);
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 0);
     EXPECT_FALSE(f.Session().Shell().Busy()) << "the hourglass stayed";
 }
 
@@ -113,7 +113,7 @@ TEST(ProgressWindow, CopyUnitSavesTheSlotsThroughTheSaveDialog) {
         .ExpectFile(file)
         .Expect(MsgKind::Information, "", "Programmer Copied successfully\r" + file, MsgButtons::Ok,
                 MsgResult::Ok);
-    f.Click("CopyButton");
+    f.Click("CopyUnitButton");
     EXPECT_TRUE(f.prompter.AllShown());
     ExpectHeldOpen(watch.seen, "Copying Programmer");
     EXPECT_EQ(watch.seen.maximum, 2 * 512) << "two type-2 slots of 512 pages";
@@ -123,7 +123,7 @@ TEST(ProgressWindow, CopyUnitSavesTheSlotsThroughTheSaveDialog) {
 TEST(ProgressWindow, LoadUnitWritesTheFileAndShowsTheSlotsReadBack) {
     GuiFixture f(2);
     ASSERT_TRUE(f.Start());
-    ASSERT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 0);
+    ASSERT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 0);
     Watch watch(f, "progress-window-load");
     const std::string unit = std::string(VELTO_TEST_DATA) + "/unit/type2-three-slots.prg";
     f.prompter
@@ -133,10 +133,10 @@ TEST(ProgressWindow, LoadUnitWritesTheFileAndShowsTheSlotsReadBack) {
         .ExpectFile(unit)
         .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + unit, MsgButtons::Ok,
                 MsgResult::Ok);
-    f.Click("LoadButton");
+    f.Click("LoadUnitButton");
     EXPECT_TRUE(f.prompter.AllShown());
     ExpectHeldOpen(watch.seen, "Loading Programmer");
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 3);
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 3);
 }
 
 TEST(ProgressWindow, AFailedEraseLeavesTheGridAsItWas) {
@@ -158,9 +158,9 @@ TEST(ProgressWindow, AFailedEraseLeavesTheGridAsItWas) {
             }
         }
     };
-    f.Click("EraseButton");
+    f.Click("EraseUnitButton");
     EXPECT_TRUE(f.prompter.AllShown());
-    EXPECT_EQ(f.Find<QTableWidget>("StringGrid1")->rowCount(), 2);
+    EXPECT_EQ(f.Find<QTableWidget>("SlotGrid")->rowCount(), 2);
 }
 
 TEST(ResponsiveClock, CutsLongWaitsIntoSlicesAndHandlesEventsBetweenThem) {

@@ -27,7 +27,7 @@ using testing::GuiFixture;
 using testing::PutSlots;
 
 std::string BuildHex(const char* name) {
-    return std::string(VELTO_TEST_DATA) + "/build/" + name;
+    return std::string(VELTO_TEST_DATA) + "/slot/" + name;
 }
 
 // Picks an item of a drop-down list as a user does: opens the list and clicks the item.
@@ -43,7 +43,7 @@ void Choose(QComboBox* combo, const char* text) {
 }
 
 void ClickRow(GuiFixture& f, int row) {
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualItemRect(grid->item(row, 0)).center());
 }
@@ -57,12 +57,12 @@ void TypeInto(QLineEdit* edit, const char* text) {
 void SetUpUpload(GuiFixture& f, const char* hexFile, int family, const char* device,
                  const char* description) {
     f.prompter.ExpectFile(BuildHex(hexFile));
-    f.Click("Button1");
-    EXPECT_EQ(f.Find<QLineEdit>("Edit1")->text().toStdString(), hexFile);
-    auto* families = f.Find<gui::RadioGroupBox>("family");
+    f.Click("BrowseHexButton");
+    EXPECT_EQ(f.Find<QLineEdit>("HexFileEdit")->text().toStdString(), hexFile);
+    auto* families = f.Find<gui::RadioGroupBox>("FamilyGroup");
     QTest::mouseClick(families->Item(family), Qt::LeftButton);
-    Choose(f.Find<QComboBox>("deviceList"), device);
-    TypeInto(f.Find<QLineEdit>("ProgCaption"), description);
+    Choose(f.Find<QComboBox>("DeviceCombo"), device);
+    TypeInto(f.Find<QLineEdit>("DescriptionEdit"), description);
 }
 
 constexpr const char* kLoaded = "Program loaded successfully";
@@ -97,10 +97,10 @@ TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
                           MsgButtons::YesNo, MsgResult::Yes);
     }
     ExpectInformation(f, kLoaded);
-    f.Click("NewButton");
+    f.Click("NewSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
 
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     const int row = c.slotsBefore;
     const std::string number =
         QStringLiteral("%1").arg(row + 1, 3, 10, QLatin1Char('0')).toStdString();
@@ -110,8 +110,9 @@ TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
         EXPECT_EQ(grid->item(row, 1)->text().toStdString(), c.hexFile);
         EXPECT_EQ(grid->item(row, 2)->text().toStdString(), c.device);
         EXPECT_EQ(grid->currentRow(), row) << "the new slot is selected";
-        EXPECT_EQ(f.Find<QLabel>("Label13")->text().toStdString(), number);
-        EXPECT_EQ(f.Find<QLineEdit>("ProgCaption2")->text().trimmed().toStdString(), c.typed);
+        EXPECT_EQ(f.Find<QLabel>("DescriptionSlotNumberLabel")->text().toStdString(), number);
+        EXPECT_EQ(f.Find<QLineEdit>("SelectedDescriptionEdit")->text().trimmed().toStdString(),
+                  c.typed);
     };
     expectNewRow();
     if (c.type == 3) {
@@ -119,7 +120,7 @@ TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
     }
 
     // The programmer holds it: a Read shows the same list.
-    f.Click("ReadProgButton");
+    f.Click("ReadButton");
     EXPECT_TRUE(f.prompter.AllShown());
     expectNewRow();
 }
@@ -151,11 +152,11 @@ TEST(SlotCommands, ReplaceOverwritesTheChosenSlotInItsPlace) {
     ClickRow(f, 1);
     SetUpUpload(f, "pic18f4550_blink.hex", ui::kFamily18F, "PIC18F4550", "Blink again");
     ExpectInformation(f, "Program replaced successfully");
-    f.Click("editButton");
+    f.Click("ReplaceSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
 
-    f.Click("ReadProgButton");
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    f.Click("ReadButton");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(1, 0)->text().trimmed().toStdString(), "002 Blink again");
     EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "pic18f4550_blink.hex");
@@ -169,10 +170,10 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     PutSlots(f.bridge.State(), 1);
     ASSERT_TRUE(f.Start());
     SetUpUpload(f, "pic16f877a_blink.hex", ui::kFamily16F, "PIC16F877A", "Counted");
-    auto* limit = f.Find<QCheckBox>("limitPrograms");
-    auto* count = f.Find<QSpinBox>("ProgCount");
-    auto* match = f.Find<QCheckBox>("matchDeviceID");
-    auto* ops = f.Find<gui::RadioGroupBox>("ProgramOps");
+    auto* limit = f.Find<QCheckBox>("LimitProgramsCheck");
+    auto* count = f.Find<QSpinBox>("ProgramCountSpin");
+    auto* match = f.Find<QCheckBox>("MatchDeviceIdCheck");
+    auto* ops = f.Find<gui::RadioGroupBox>("ProgramOpsGroup");
     QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
     count->setValue(7);
     if (match->isChecked()) {
@@ -180,39 +181,40 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     }
     QTest::mouseClick(ops->Item(ui::kProgramCodeOnly), Qt::LeftButton);
     ExpectInformation(f, kLoaded);
-    f.Click("NewButton");
+    f.Click("NewSlotButton");
     ASSERT_TRUE(f.prompter.AllShown());
 
     // The controls move away from the slot's settings...
-    auto* families = f.Find<gui::RadioGroupBox>("family");
+    auto* families = f.Find<gui::RadioGroupBox>("FamilyGroup");
     QTest::mouseClick(families->Item(ui::kFamily18F), Qt::LeftButton);
     QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
     QTest::mouseClick(match, Qt::LeftButton, {}, QPoint(6, match->height() / 2));
-    TypeInto(f.Find<QLineEdit>("ProgCaption"), "something else");
+    TypeInto(f.Find<QLineEdit>("DescriptionEdit"), "something else");
     ASSERT_FALSE(limit->isChecked());
     ASSERT_TRUE(match->isChecked());
-    EXPECT_FALSE(f.Shown("ProgramOps")) << "the PIC18F family has no program options";
+    EXPECT_FALSE(f.Shown("ProgramOpsGroup")) << "the PIC18F family has no program options";
 
     // ...and come back from the slot's header.
-    auto* details = f.Find<QPushButton>("BitBtn1");
+    auto* details = f.Find<QPushButton>("ShowDetailsButton");
     ASSERT_FALSE(details->isChecked());
-    f.Click("BitBtn1");
+    f.Click("ShowDetailsButton");
     EXPECT_TRUE(details->isChecked()) << "the toggle shows it is on";
-    EXPECT_EQ(f.Find<QLabel>("Label20")->text().toStdString(), "Read Filename (No path) : ");
-    EXPECT_FALSE(f.Find<QLabel>("Label11")->geometry().intersects(details->geometry()));
+    EXPECT_EQ(f.Find<QLabel>("StoredFileNameLabel")->text().toStdString(),
+              "Read Filename (No path) : ");
+    EXPECT_FALSE(f.Find<QLabel>("SlotUseCountLabel")->geometry().intersects(details->geometry()));
     ClickRow(f, 1);
     EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
-    EXPECT_EQ(f.Find<QComboBox>("deviceList")->currentText(), "PIC16F877A");
-    EXPECT_TRUE(f.Shown("ProgramOps"));
+    EXPECT_EQ(f.Find<QComboBox>("DeviceCombo")->currentText(), "PIC16F877A");
+    EXPECT_TRUE(f.Shown("ProgramOpsGroup"));
     EXPECT_EQ(ops->CheckedIndex(), ui::kProgramCodeOnly);
     EXPECT_TRUE(limit->isChecked());
     EXPECT_EQ(count->value(), 7);
     EXPECT_TRUE(count->isEnabled());
     EXPECT_FALSE(match->isChecked());
-    EXPECT_EQ(f.Find<QLineEdit>("ProgCaption")->text().trimmed().toStdString(), "Counted");
-    EXPECT_TRUE(f.Shown("Label11"));
-    EXPECT_EQ(f.Find<QLabel>("Label11")->text().toStdString(), "Current : 0");
-    EXPECT_EQ(f.Find<QLabel>("Label20")->text().toStdString(),
+    EXPECT_EQ(f.Find<QLineEdit>("DescriptionEdit")->text().trimmed().toStdString(), "Counted");
+    EXPECT_TRUE(f.Shown("SlotUseCountLabel"));
+    EXPECT_EQ(f.Find<QLabel>("SlotUseCountLabel")->text().toStdString(), "Current : 0");
+    EXPECT_EQ(f.Find<QLabel>("StoredFileNameLabel")->text().toStdString(),
               "Filename Read (No path) : pic16f877a_blink.hex");
     testing::SaveScreenshot(f.Window(), "main-window-slot-details-type2");
 }
@@ -221,14 +223,14 @@ TEST(SlotCommands, FindNameSelectsEachMatchInTurnThenReportsNoMore) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 4);
     ASSERT_TRUE(f.Start());
-    f.Click("FindButton");
+    f.Click("FindNameButton");
     gui::FindDialog* find = f.Window().Find();
     ASSERT_TRUE(find->isVisible());
     QTest::keyClicks(find->TextEdit(), "PROGRAM 3");
     QTest::mouseClick(find->FindNextButton(), Qt::LeftButton);
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     EXPECT_EQ(grid->currentRow(), 2);
-    EXPECT_EQ(f.Find<QLineEdit>("ProgCaption")->text().trimmed().toStdString(), "Program 3");
+    EXPECT_EQ(f.Find<QLineEdit>("DescriptionEdit")->text().trimmed().toStdString(), "Program 3");
 
     // Find Next goes on after the hit; with no further match it says so and starts over.
     ExpectInformation(f, "PROGRAM 3 Not Found");
@@ -251,13 +253,13 @@ TEST(SlotCommands, ThePopUpCopiesTheWholeGridToTheClipboard) {
     PutSlots(f.bridge.State(), 2);
     ASSERT_TRUE(f.Start());
     QGuiApplication::clipboard()->clear();
-    auto* grid = f.Find<QTableWidget>("StringGrid1");
+    auto* grid = f.Find<QTableWidget>("SlotGrid");
     const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid->viewport(), &rightClick);
     QMenu* menu = f.Window().GridMenu();
     ASSERT_TRUE(menu->isVisible());
-    auto* copyAll = menu->findChild<QAction*>("CopyToClipboard1");
+    auto* copyAll = menu->findChild<QAction*>("CopyAllAction");
     ASSERT_NE(copyAll, nullptr);
     EXPECT_EQ(copyAll->text().toStdString(), "Copy All To Clipboard");
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copyAll).center());

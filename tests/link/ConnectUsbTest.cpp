@@ -5,18 +5,16 @@
 #include <functional>
 
 #include "LinkFixture.h"
-#include "link/D2XXUnit.h"
 #include "link/FtdiBridge.h"
+#include "link/UsbTransport.h"
 
 namespace velto::linktest {
 namespace {
 
-using ReadProgrammer::EISPException;
-
-std::string ConnectError(TReadProg& prog) {
+std::string ConnectError(ProgrammerLink& prog) {
     try {
         prog.ConnectUsb();
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         return e.what();
     }
     return "(connected)";
@@ -27,7 +25,7 @@ TEST(FtdiBridgeHere, WithoutDevicesConnectFindsNoUsbDevices) {
     FtdiBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog(bridge, clock, prompter);
+    ProgrammerLink prog(bridge, clock, prompter);
     EXPECT_EQ(ConnectError(prog), "No USB devices found!");
     EXPECT_FALSE(prog.Connected);
     prog.DisconnectUsb();  // nothing open: still quiet
@@ -308,7 +306,7 @@ TEST(Framing, ExchangeByteSkipsTheBadCommandMarker) {
     QueueBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog(bridge, clock, prompter);
+    ProgrammerLink prog(bridge, clock, prompter);
     bridge.replies = {0xFA, 0xFA, 0xFF, 0x21};
     EXPECT_EQ(prog.SendByte('V'), 0xFF);  // 0xFF comes back unchanged
     ASSERT_EQ(bridge.writes.size(), 1u);
@@ -321,12 +319,12 @@ TEST(Framing, AReadThatGetsNothingEndsWithTheTimeoutMessage) {
     QueueBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog(bridge, clock, prompter);
+    ProgrammerLink prog(bridge, clock, prompter);
     bridge.replies = {0xFA, 0xFA};  // only markers, then silence
     try {
         prog.ReceiveByte();
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_STREQ(e.what(), "Programmer not responding - USB read timed out");
     }
 }
@@ -335,7 +333,7 @@ TEST(Framing, SpiTransferLeavesItsReplyAtTheStartOfTheBuffer) {
     QueueBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog(bridge, clock, prompter);
+    ProgrammerLink prog(bridge, clock, prompter);
     // Select reads the high byte, then the four reply bytes, then deselect reads again.
     bridge.replies = {0x0B, 0x10, 0x20, 0x53, 0x40, 0x0B};
     const std::uint8_t bytes[] = {0xAC, 0x53, 0xFF, 0xFF};
@@ -350,13 +348,13 @@ TEST(Framing, SpiTransferLeavesItsReplyAtTheStartOfTheBuffer) {
     EXPECT_EQ(bridge.writes[4], (std::vector<std::uint8_t>{0x82, 0x0F, 0x0F}));
 }
 
-// A TReadProg on a QueueBridge that acknowledges everything, for commands whose size alone
+// A ProgrammerLink on a QueueBridge that acknowledges everything, for commands whose size alone
 // matters.
 struct QueuedLink {
     QueueBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog{bridge, clock, prompter};
+    ProgrammerLink prog{bridge, clock, prompter};
 
     QueuedLink() { bridge.replies.assign(140000, '!'); }
     std::size_t LongestWrite() const {
@@ -381,13 +379,13 @@ std::string SizeCaseName(const ::testing::TestParamInfo<SizeCase>& param) {
 // Each transfer is built in the 65,536-byte out buffer behind its framing; a count that does not
 // fit is refused before anything is sent.
 void ExpectOneCommandOrNothing(const SizeCase& c, std::uint32_t framing,
-                               const std::function<void(TReadProg&)>& send) {
+                               const std::function<void(ProgrammerLink&)>& send) {
     QueuedLink link;
     if (c.fits) {
         send(link.prog);
         EXPECT_EQ(link.LongestWrite(), c.count + framing);
     } else {
-        EXPECT_THROW(send(link.prog), EISPException);
+        EXPECT_THROW(send(link.prog), ProgrammerError);
         EXPECT_TRUE(link.bridge.writes.empty());
     }
 }
@@ -397,8 +395,8 @@ class SpiTransferSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SpiTransferSize, FitsOneUsbCommandOrIsRefused) {
     const SizeCase& c = GetParam();
     const std::vector<std::uint8_t> bytes(c.count, 0x5A);
-    ExpectOneCommandOrNothing(c, 3,
-                              [&](TReadProg& prog) { prog.SpiTransfer(bytes.data(), c.count); });
+    ExpectOneCommandOrNothing(
+        c, 3, [&](ProgrammerLink& prog) { prog.SpiTransfer(bytes.data(), c.count); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SpiTransferSize,
@@ -412,17 +410,17 @@ class PageWriteSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(PageWriteSize, FitsOneUsbCommandOrIsRefused) {
     const SizeCase& c = GetParam();
-    THexList image(140000);
+    MemoryImage image(140000);
     const SlotWrite slot{image, 0, 1, 0, 0};
     {
         SCOPED_TRACE("WritePage");
-        ExpectOneCommandOrNothing(c, 9,
-                                  [&](TReadProg& prog) { prog.WritePage(slot, 0, c.count, 0); });
+        ExpectOneCommandOrNothing(
+            c, 9, [&](ProgrammerLink& prog) { prog.WritePage(slot, 0, c.count, 0); });
     }
     {
         SCOPED_TRACE("WritePageInHalves");
         ExpectOneCommandOrNothing(
-            c, 9, [&](TReadProg& prog) { prog.WritePageInHalves(slot, 0, c.count, 0); });
+            c, 9, [&](ProgrammerLink& prog) { prog.WritePageInHalves(slot, 0, c.count, 0); });
     }
 }
 
@@ -436,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, PageWriteSize,
 TEST(UsbErrors, BoxedWithLabelAndTextOnlyWhileReportingIsOn) {
     QueueBridge bridge;
     testing::ScriptedPrompter prompter;
-    D2XXUnit usb(bridge, prompter);
+    UsbTransport usb(bridge, prompter);
     bridge.status = FT_DEVICE_NOT_OPENED_FOR_ERASE;
     prompter.Expect(MsgKind::Error, "", "FT_SetBitMode  Device not opened for erase...",
                     MsgButtons::Ok, MsgResult::Ok);
@@ -460,7 +458,7 @@ TEST(UsbErrors, ConnectTurnsReportingOffForGood) {
     QueueBridge bridge;
     VirtualClock clock;
     testing::ScriptedPrompter prompter;
-    TReadProg prog(bridge, clock, prompter);
+    ProgrammerLink prog(bridge, clock, prompter);
     bridge.status = FT_IO_ERROR;
     EXPECT_EQ(ConnectError(prog), "No USB devices found!");
     EXPECT_FALSE(prog.Usb().UsbErrorReporting);

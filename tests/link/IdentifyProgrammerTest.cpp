@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
-#include "image/ISPDefs.h"
+#include "hex/HexText.h"
 #include "store/IniFile.h"
 
 namespace velto::linktest {
 namespace {
-
-using ReadProgrammer::EFirmwareUpdate;
-using ReadProgrammer::EISPException;
 
 struct TypeCase {
     int type;
@@ -67,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TypeCase>& param) {
         std::string name = "Type" + std::to_string(param.param.type);
         if (param.param.device != 0) {
-            name += "Device" + ISPDefs::HexText(param.param.device, 2);
+            name += "Device" + image::HexText(param.param.device, 2);
         }
         return name;
     });
@@ -161,7 +158,7 @@ TEST_F(LinkFixture, NoIspEchoIsProgrammerNotDetected) {
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_STREQ(e.what(), "Programmer not Detected");
     }
     EXPECT_FALSE(prog_->ProgrammerFound);
@@ -176,7 +173,7 @@ TEST_F(LinkFixture, EnterIspModeNamesTheRemedyWhenCalledDirectly) {
     try {
         prog_->EnterIspMode();
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_STREQ(e.what(),
                      "Programmer not Detected\rConnect Programmer or unplug and replug USB dongle");
     }
@@ -187,7 +184,7 @@ struct FailureCase {
     int type;
     std::uint8_t version;
     void (*setUp)(sim::SimState&, sim::SimFaults&);
-    bool firmwareUpdate;  // EFirmwareUpdate rather than EISPException
+    bool firmwareUpdate;  // FirmwareUpdateNeeded rather than ProgrammerError
     const char* message;
 };
 
@@ -202,10 +199,10 @@ TEST_P(IdentifyFailures, RaiseTheirClassAndText) {
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         EXPECT_TRUE(c.firmwareUpdate) << e.what();
         EXPECT_EQ(std::string(e.what()), c.message);
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_FALSE(c.firmwareUpdate) << e.what();
         EXPECT_EQ(std::string(e.what()), c.message);
     }
@@ -268,12 +265,12 @@ TEST_F(LinkFixture, AnUnexpectedFailureIsRaisedOnceWithTheLinkClosed) {
         SCOPED_TRACE(command);
         Make(0, 0xC1);
         FailingBridge failing(*tracer_, {0x31, 0x00, 0x00, command});
-        TReadProg prog(failing, clock_, prompter_);
+        ProgrammerLink prog(failing, clock_, prompter_);
         prog.ProgramFolder = dir_.Path();
         try {
             prog.IdentifyProgrammer();
             FAIL() << "returned as if identified";
-        } catch (const EISPException& e) {
+        } catch (const ProgrammerError& e) {
             EXPECT_STREQ(e.what(), "Unhandled Error cable fault");
         }
         EXPECT_TRUE(prompter_.ShownBoxes().empty());  // the caller shows it, once
@@ -290,7 +287,7 @@ TEST_F(LinkFixture, GarbageToIdentifyCostsThreeReconnectsThenAsksForFirmware) {
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         EXPECT_STREQ(e.what(), "Programmer Needs Firmware update or Flat battery");
     }
     EXPECT_EQ(prog_->Geometry.FirmwareFileName, "firmware\\zrmpicusb.upd");
@@ -318,13 +315,13 @@ TEST_F(LinkFixture, GarbageToIdentifyRecoversOnARetry) {
 TEST_F(LinkFixture, ForceUpdateRaisesOnceBeforeAnyProgrammerCommand) {
     Make(0, 0xC1);
     EXPECT_STREQ(prog_->ForceUpdateCaption(), "Force Update Off");
-    prog_->Button4Click();
+    prog_->ToggleForceUpdate();
     EXPECT_TRUE(prog_->ForceUpdate);
     EXPECT_STREQ(prog_->ForceUpdateCaption(), "Force Update On");
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         EXPECT_STREQ(e.what(), "Programmer Firmware update Requested");
     }
     EXPECT_FALSE(prog_->ForceUpdate);
@@ -362,7 +359,7 @@ TEST_F(LinkFixture, MissingSettingsFileIsReportedAndTheDefaultsApply) {
     sim::SimState state = sim::MakeState(3, 0x82);
     sim_ = std::make_unique<sim::SimBridge>(state);
     tracer_ = std::make_unique<TracingBridge>(*sim_, trace_);
-    prog_ = std::make_unique<TReadProg>(*tracer_, clock_, prompter_);
+    prog_ = std::make_unique<ProgrammerLink>(*tracer_, clock_, prompter_);
     prog_->ProgramFolder = dir_ / "empty";
     std::filesystem::create_directories(prog_->ProgramFolder);
     prompter_.Expect(MsgKind::Information, "",
@@ -401,7 +398,7 @@ TEST_P(SettingsNumbers, AreConvertedWhenTheirProgrammerNeedsThem) {
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Error Opening Settings File\r" + dir_.Path().string() + "/progsetting.ini");
     }
@@ -432,7 +429,7 @@ TEST_F(LinkFixture, ASettingsFileThatCannotBeReadIsAnErrorNotTheDefaults) {
     try {
         prog_->IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Error Opening Settings File\r" + dir_.Path().string() + "/progsetting.ini");
     }

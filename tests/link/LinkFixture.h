@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link/Clock.h"
-#include "link/ReadProgrammer.h"
+#include "link/ProgrammerLink.h"
 #include "link/TracingBridge.h"
 #include "sim/SimBridge.h"
 #include "support/ForwardingBridge.h"
@@ -93,12 +93,12 @@ class LinkFixture : public ::testing::Test {
     testing::ScriptedPrompter prompter_;
     std::unique_ptr<sim::SimBridge> sim_;
     std::unique_ptr<TracingBridge> tracer_;
-    std::unique_ptr<TReadProg> prog_;
+    std::unique_ptr<ProgrammerLink> prog_;
 
   private:
     void Attach() {
         tracer_ = std::make_unique<TracingBridge>(*sim_, trace_);
-        prog_ = std::make_unique<TReadProg>(*tracer_, clock_, prompter_);
+        prog_ = std::make_unique<ProgrammerLink>(*tracer_, clock_, prompter_);
         prog_->ProgramFolder = dir_.Path();
         prog_->SettingsFolder = dir_.Path();
         if (!std::filesystem::exists(dir_ / "progsetting.ini")) {

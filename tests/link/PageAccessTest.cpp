@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
-#include "image/ISPDefs.h"
+#include "hex/HexText.h"
 
 namespace velto::linktest {
 namespace {
-
-using ReadProgrammer::EFirmwareUpdate;
-using ReadProgrammer::EISPException;
 
 class PageAccess : public LinkFixture {
   protected:
@@ -33,16 +30,16 @@ class PageAccess : public LinkFixture {
         auto& flash = sim_->State().dataFlash;
         std::fill_n(flash.begin() + static_cast<std::ptrdiff_t>(page * size), size, value);
     }
-    THexList SlotImage() const {
-        return THexList(static_cast<std::uint32_t>(prog_->Geometry.SlotBlockSize));
+    MemoryImage SlotImage() const {
+        return MemoryImage(static_cast<std::uint32_t>(prog_->Geometry.SlotBlockSize));
     }
-    static void Pattern(THexList& image, std::uint32_t from, std::uint32_t count,
+    static void Pattern(MemoryImage& image, std::uint32_t from, std::uint32_t count,
                         std::uint8_t seed) {
         for (std::uint32_t i = 0; i < count; ++i) {
             image.SetValue(from + i, static_cast<std::uint8_t>(seed + i * 13));
         }
     }
-    std::vector<std::uint8_t> ImageBytes(const THexList& image, std::uint32_t from,
+    std::vector<std::uint8_t> ImageBytes(const MemoryImage& image, std::uint32_t from,
                                          std::uint32_t count) const {
         std::vector<std::uint8_t> bytes;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -78,7 +75,7 @@ TEST_P(BlankPageRule, SkipsOnlyBlankPagesBeyondCodeAndData) {
         const std::int32_t flashSize = c.flashSize * pageSize / 1024;
         const std::int32_t eepromSize = c.eepromSize * pageSize / 1024;
         prog_->EraseWholeSlot = c.eraseWholeSlot;
-        THexList image = SlotImage();
+        MemoryImage image = SlotImage();
         const std::int32_t offset = c.pageInSlot * pageSize;
         for (std::int32_t i = 0; i < pageSize; ++i) {
             image.SetValue(static_cast<std::uint32_t>(offset + i), c.fill);
@@ -123,7 +120,7 @@ TEST_F(PageAccess, WholePagesAreWrittenWithTheirProgressAndClosedAfter) {
     prog_->ProgressMessageHandler = [&messages](const std::string& m) { messages.push_back(m); };
     int pumps = 0;
     prog_->ProcessMessages = [&pumps] { ++pumps; };
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 3 * 1024, 0x11);
     EXPECT_TRUE(prog_->WriteUnitImage(SlotWrite{image, 62, 3, 3 * 1024, 0}));
     for (std::int32_t n = 0; n < 3; ++n) {
@@ -147,7 +144,7 @@ TEST_F(PageAccess, WholePagesAreWrittenWithTheirProgressAndClosedAfter) {
 
 TEST_F(PageAccess, TypeTwoWritesEachPageInTwoHalves) {
     Identified(2);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 2 * 512, 0x23);
     EXPECT_TRUE(prog_->WriteUnitImage(SlotWrite{image, 9, 2, 1024, 0}));
     EXPECT_EQ(FlashPage(9), ImageBytes(image, 0, 512));
@@ -169,12 +166,12 @@ TEST_F(PageAccess, AFailedHalfPageIsAVerifyFailureAndClosesTheLink) {
     sim::SimFaults faults;
     faults.writeFailsAfter = 1;
     Identified(2, faults);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 3 * 512, 0x5A);
     try {
         prog_->WriteUnitImage(SlotWrite{image, 0, 3, 1536, 0});
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_STREQ(e.what(), "Dataflash verify fail");
     }
     EXPECT_EQ(FlashPage(0), ImageBytes(image, 0, 512));  // written before the failure
@@ -186,7 +183,7 @@ TEST_F(PageAccess, WritePageInHalvesReportsTheFailureBit) {
     sim::SimFaults faults;
     faults.writeFailsAfter = 0;
     Identified(2, faults);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 512, 0x01);
     const SlotWrite slot{image, 0, 1, 512, 0};
     EXPECT_FALSE(prog_->WritePageInHalves(slot, 0, 256, 0));
@@ -215,7 +212,7 @@ std::vector<std::string> WritesOf(const std::vector<std::string>& lines) {
 
 TEST_F(PageAccess, AWholePageWriteEndsWithTwoRepliesAndAStatusRead) {
     Identified(0);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 264, 0x10);
     const std::size_t before = TraceLines().size();
     EXPECT_TRUE(prog_->WritePage(SlotWrite{image, 0, 1, 264, 0}, 0, 264, 0));
@@ -259,7 +256,7 @@ TEST_P(UnitImageEnd, ReadsTheStatusOnceMoreBeforeDisconnecting) {
     const int type = GetParam();
     Identified(type);
     const std::int32_t pageSize = prog_->Geometry.PageSize;
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, static_cast<std::uint32_t>(2 * pageSize), 0x66);
     const std::size_t before = TraceLines().size();
     EXPECT_TRUE(prog_->WriteUnitImage(SlotWrite{image, 0, 2, 2 * pageSize, 0}));
@@ -294,7 +291,7 @@ class HalfPageBlankRule : public PageAccess, public ::testing::WithParamInterfac
 TEST_P(HalfPageBlankRule, LooksAtTheWholePage) {
     const HalfBlankCase& c = GetParam();
     Identified(2);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     const std::uint32_t offset = 3 * 512;  // page 3 of the slot, beyond code and data
     Pattern(image, offset, 512, 0x01);
     if (c.firstHalfBlank) {
@@ -337,7 +334,7 @@ TEST_P(VersionCheck, WriteUnitImageChecksTheVersionOrTheAcknowledgement) {
     if (!GetParam().expectedVersion) {
         prog_->Geometry.ExpectedFirmwareVersion = 0x10;
     }
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 264, 0x40);
     const SlotWrite slot{image, 0, 1, 264, 0};
     if (GetParam().passes) {
@@ -347,7 +344,7 @@ TEST_P(VersionCheck, WriteUnitImageChecksTheVersionOrTheAcknowledgement) {
         try {
             prog_->WriteUnitImage(slot);
             FAIL() << "no exception";
-        } catch (const EISPException& e) {
+        } catch (const ProgrammerError& e) {
             EXPECT_STREQ(e.what(), "Programmer not detected");
         }
         EXPECT_EQ(FlashPage(0), std::vector<std::uint8_t>(264, 0xFF));
@@ -361,18 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{false, '!', true}, VersionCase{false, 0x02, false}),
     [](const ::testing::TestParamInfo<VersionCase>& param) {
         return std::string(param.param.expectedVersion ? "ExpectedVersion" : "OtherVersion") +
-               "Reply" + ISPDefs::HexText(param.param.third, 2);
+               "Reply" + image::HexText(param.param.third, 2);
     });
 
 TEST_F(PageAccess, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
     Identified(3);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 4 * 1024, 0x77);
     sim_->Faults().unplugAfterBytes = sim_->BytesWritten() + 1500;
     try {
         prog_->WriteUnitImage(SlotWrite{image, 0, 4, 4096, 0});
         FAIL() << "no exception";
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         EXPECT_STREQ(e.what(), "Programmer not responding - USB read timed out");
     }
     EXPECT_TRUE(sim_->Unplugged());
@@ -400,7 +397,7 @@ TEST_F(PageAccess, EraseStopsAtTheFirstBlockWithoutAcknowledgement) {
     try {
         prog_->EraseUnit();
         FAIL() << "no exception";
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         EXPECT_STREQ(e.what(), "Erase Failed");
     }
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
@@ -410,7 +407,7 @@ TEST_F(PageAccess, EraseStopsAtTheFirstBlockWithoutAcknowledgement) {
 
 TEST_F(PageAccess, ReadsLandAtTheStartOrAtThePagePosition) {
     Identified(2);
-    THexList image = SlotImage();
+    MemoryImage image = SlotImage();
     Pattern(image, 0, 512, 0x31);
     sim_->State().dataFlash.assign(sim_->State().dataFlash.size(), 0xFF);
     std::copy_n(image.DataPointer(0), 512, sim_->State().dataFlash.begin() + 3 * 512);
@@ -441,16 +438,16 @@ TEST_F(PageAccess, AnUnacknowledgedReadLeavesDferrorHexBehind) {
 }
 
 // Hands out scripted tags.
-class ScriptedTagProg : public TReadProg {
+class ScriptedTagProg : public ProgrammerLink {
   public:
-    using TReadProg::TReadProg;
+    using ProgrammerLink::ProgrammerLink;
     std::vector<std::uint16_t> tags;
-    std::uint16_t Draw() { return TReadProg::DrawTag(); }
+    std::uint16_t Draw() { return ProgrammerLink::DrawTag(); }
 
   protected:
     std::uint16_t DrawTag() override {
         if (tags.empty()) {
-            return TReadProg::DrawTag();
+            return ProgrammerLink::DrawTag();
         }
         const std::uint16_t tag = tags.front();
         tags.erase(tags.begin());

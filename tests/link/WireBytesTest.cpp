@@ -9,9 +9,6 @@
 namespace velto::linktest {
 namespace {
 
-using ReadProgrammer::EFirmwareUpdate;
-using ReadProgrammer::EISPException;
-
 std::string Hex(unsigned value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
@@ -86,7 +83,7 @@ TEST_F(LinkFixture, WithoutAnEchoTheLinkGoesIdleAndTheTargetSelectedBeforeTheErr
     Make(0, 0xC1, faults);
     prog_->ConnectUsb();
     const std::size_t before = TraceLines().size();
-    EXPECT_THROW(prog_->EnterIspMode(), EISPException);
+    EXPECT_THROW(prog_->EnterIspMode(), ProgrammerError);
     const std::vector<std::string> calls = TraceSince(before);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Write 7 -> 0 put=7: 31 03 00 AC 53 FF FF"),
               1 + 34);
@@ -168,7 +165,7 @@ class IdentifyAnswers : public ForwardingBridge {
 TEST_F(LinkFixture, AFirstUnexpectedIdentifyAnswerCostsThreeReadsThenARetry) {
     Make(0, 0xC1);
     IdentifyAnswers answers(*tracer_, {'x'});
-    TReadProg prog(answers, clock_, prompter_);
+    ProgrammerLink prog(answers, clock_, prompter_);
     prog.ProgramFolder = dir_.Path();
     prog.IdentifyProgrammer();
     const std::vector<std::string> lines = TraceLines();
@@ -188,12 +185,12 @@ TEST_F(LinkFixture, AFirstUnexpectedIdentifyAnswerCostsThreeReadsThenARetry) {
 TEST_F(LinkFixture, AQuestionMarkDuringARetryAsksForFirmware) {
     Make(0, 0xC1);
     IdentifyAnswers answers(*tracer_, {'x', '?'});
-    TReadProg prog(answers, clock_, prompter_);
+    ProgrammerLink prog(answers, clock_, prompter_);
     prog.ProgramFolder = dir_.Path();
     try {
         prog.IdentifyProgrammer();
         FAIL() << "no exception";
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         EXPECT_STREQ(e.what(), "Programmer Needs Firmware update");
     }
     const std::vector<std::string> lines = TraceLines();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Prompter.h"
+#include "ports/Prompter.h"
 
 namespace velto::testing {
 

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "build/MainForm.h"
-#include "ui/Clipboard.h"
-#include "ui/ProgrammerTypeDialog.h"
-#include "ui/Prompter.h"
+#include "ports/Clipboard.h"
+#include "ports/ProgrammerTypeDialog.h"
+#include "ports/Prompter.h"
+#include "window/MainWindowController.h"
 
 namespace velto::cli {
 

@@ -102,8 +102,8 @@ CliSession::CliSession(CliContext& ctx, LinkSelection* link, bool assumeYes,
             return folders;
         };
     }
-    form_ = std::make_unique<TMainForm>(MainFormPorts{link_, prompter_, progress_, typeDialog_,
-                                                      updater_, clipboard_, folders_, shell_});
+    form_ = std::make_unique<MainWindowController>(MainFormPorts{
+        link_, prompter_, progress_, typeDialog_, updater_, clipboard_, folders_, shell_});
 }
 
 CliSession::~CliSession() {
@@ -118,16 +118,16 @@ CliSession::~CliSession() {
 }
 
 bool CliSession::Read() {
-    return form_->ReadProgButtonClick().State == ReadState::Normal;
+    return form_->Read().State == ReadState::Normal;
 }
 
 void CliSession::Show() {
-    form_->FormShow();
+    form_->ShowAfterRead();
 }
 
 void CliSession::Offline(std::uint8_t programmerType) {
     const LoaderFolders folders = folders_();
-    MainState& state = form_->State;
+    LoaderState& state = form_->State;
     state.SettingsFolder = folders.SettingsFolder;
     state.ProgramFolder = folders.ProgramFolder;
     state.HexFolder = folders.ProgramFolder;

@@ -11,7 +11,7 @@
 #include "app/cli/LinkSelection.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
-#include "build/MainForm.h"
+#include "window/MainWindowController.h"
 
 namespace velto::cli {
 
@@ -27,7 +27,7 @@ class CliSession {
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    TMainForm& Form() { return *form_; }
+    MainWindowController& Form() { return *form_; }
     CommandPrompter& Prompts() { return prompter_; }
     KeptClipboard& Clip() { return clipboard_; }
 
@@ -46,7 +46,7 @@ class CliSession {
     std::unique_ptr<Clock> offlineClock_;
     TerminalPrompter terminal_;
     CommandPrompter prompter_;
-    TReadProg link_;
+    ProgrammerLink link_;
     TerminalProgressFactory progress_;
     TerminalTypeDialog typeDialog_;
     IspFirmwareUpdater updater_;
@@ -55,7 +55,7 @@ class CliSession {
     // A program folder of links to the real one's files, with DEVICES.INI replaced.
     std::filesystem::path deviceFolder_;
     FolderRule folders_;
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<MainWindowController> form_;
 };
 
 }  // namespace velto::cli

@@ -11,12 +11,12 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/FirmwareUpdateCommand.h"
+#include "firmware/FirmwareChoice.h"
 #include "firmware/FirmwareFile.h"
-#include "firmware/FirmwareLoader.h"
-#include "firmware/FirmwareSelection.h"
-#include "image/Crc32.h"
-#include "image/FileLoader.h"
-#include "link/ReadProgrammer.h"
+#include "firmware/FirmwareImage.h"
+#include "hex/Crc32.h"
+#include "hex/HexFile.h"
+#include "link/ProgrammerLink.h"
 #include "store/AtomicFile.h"
 #include "store/IniFile.h"
 #include "store/ProgramFiles.h"
@@ -117,7 +117,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 }
 
 std::string Hex(std::uint32_t value, int digits) {
-    return "0x" + ISPDefs::HexText(value, digits);
+    return "0x" + image::HexText(value, digits);
 }
 
 // The controller that --signature names: its flash size and expected version. nullopt with
@@ -197,14 +197,14 @@ int Pack(CliContext& ctx, const Args& args) {
         return Fail(ctx, in.string() + " is not an Intel HEX file (" +
                              std::string(HexFormatName(format)) + ")");
     }
-    THexList image(controller->flashSize);
+    MemoryImage image(controller->flashSize);
     try {
         LoadHexText(image, *hexText);
-    } catch (const EHexDamaged& e) {
+    } catch (const HexChecksumError& e) {
         return Fail(ctx, e.InFile(in).what());
-    } catch (const EHexFormatError& e) {
+    } catch (const HexFormatError& e) {
         return Fail(ctx, in.string() + ": " + e.what());
-    } catch (const ISPDefs::EISPException&) {
+    } catch (const image::ImageError&) {
         return Fail(ctx, in.string() + " does not fit the controller's " +
                              std::to_string(controller->flashSize) + " bytes of flash" +
                              controller->shown);
@@ -248,9 +248,9 @@ int Check(CliContext& ctx, const Args& args) {
     const std::string& controller = selected->shown;
 
     try {
-        const firmware::TFirmwareText text =
+        const firmware::DecryptedFirmware text =
             firmware::ReadFirmwareFile(file, selected->expectedVersion);
-        const THexList image = firmware::BuildFirmwareImage(text.hexLines, flashSize, file);
+        const MemoryImage image = firmware::BuildFirmwareImage(text.hexLines, flashSize, file);
         ctx.out << file.string() << ": integrity line and decryption good\n"
                 << "version:           " << text.version << "\n"
                 << "flash:             " << flashSize << " bytes" << controller << "\n";
@@ -262,9 +262,9 @@ int Check(CliContext& ctx, const Args& args) {
         const auto used = static_cast<std::size_t>(last) + 1;
         ctx.out << "last used address: " << Hex(static_cast<std::uint32_t>(last), 4) << "\n"
                 << "CRC-32:            " << Hex(Crc32({image.DataPointer(0), used}), 8)
-                << " (0x0000-" << ISPDefs::HexText(static_cast<std::uint32_t>(last), 4) << ")\n";
+                << " (0x0000-" << image::HexText(static_cast<std::uint32_t>(last), 4) << ")\n";
         return kExitOk;
-    } catch (const ReadProgrammer::EISPException& e) {
+    } catch (const ProgrammerError& e) {
         return Fail(ctx, e.what());
     }
 }

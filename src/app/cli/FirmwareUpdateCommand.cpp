@@ -10,19 +10,16 @@
 #include <string>
 
 #include "app/cli/CommandLine.h"
-#include "app/cli/ProgrammerLink.h"
+#include "app/cli/ProgrammerSession.h"
 #include "app/cli/TerminalProgress.h"
-#include "firmware/FirmwareUpdateWindow.h"
-#include "firmware/updateProgrammer.h"
+#include "firmware/ControllerFlasher.h"
+#include "firmware/FirmwareUpdateRun.h"
 #include "sim/SimBridge.h"
 #include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
 namespace {
-
-using ReadProgrammer::EFirmwareUpdate;
-using ReadProgrammer::EISPException;
 
 // Why the update runs when the programmer itself does not ask for it: the user asked.
 constexpr const char* kRequested = "Programmer Firmware update Requested";
@@ -57,7 +54,7 @@ std::string HexByte(std::uint8_t value) {
 
 }  // namespace
 
-void PlaceSimulatorVersionMarker(THexList& image, std::uint8_t version) {
+void PlaceSimulatorVersionMarker(MemoryImage& image, std::uint8_t version) {
     std::uint32_t address = sim::kFirmwareMarkerAddress;
     for (const char c : sim::kFirmwareMarker) {
         image.SetValue(address++, static_cast<std::uint8_t>(c));
@@ -83,9 +80,9 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     if (!selection) {
         return kExitFailure;
     }
-    ProgrammerLink programmer(ctx, *selection, yes);
+    ProgrammerSession programmer(ctx, *selection, yes);
     TerminalPrompter& prompter = programmer.prompter;
-    TReadProg& link = programmer.prog;
+    ProgrammerLink& link = programmer.prog;
 
     // Identification names the firmware file and version for the programmer it finds. A
     // programmer whose firmware is broken (an update that failed its verify leaves the
@@ -95,9 +92,9 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     std::string reason = kRequested;
     try {
         link.IdentifyProgrammer();
-    } catch (const EFirmwareUpdate& e) {
+    } catch (const FirmwareUpdateNeeded& e) {
         reason = e.what();
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         ctx.err << "velto: " << TerminalText(e.what()) << "\n";
     }
     link.DisconnectUsb();
@@ -105,7 +102,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     const ProgrammerGeometry& g = link.Geometry;
     // The question names the file the update will program: FILE, else the one for the
     // controller's signature, which identification cannot always tell.
-    TUpdateProg probe(selection->GetBridge(), selection->GetClock(), prompter);
+    ControllerFlasher probe(selection->GetBridge(), selection->GetClock(), prompter);
     probe.ProgramFolder = link.ProgramFolder;
     probe.SettingsFolder = link.SettingsFolder;
     if (file) {
@@ -124,12 +121,12 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     int result = 1;
     {
         TerminalProgressView view(ctx.err, selection->GetClock(), ctx.errIsTerminal);
-        TFirmwareUpdateWindow window(selection->GetBridge(), selection->GetClock(), prompter, view);
+        FirmwareUpdateRun window(selection->GetBridge(), selection->GetClock(), prompter, view);
         window.ProgramFolder = link.ProgramFolder;
         window.SettingsFolder = link.SettingsFolder;
         window.FirmwareFileName = g.FirmwareFileName;
         window.FirmwareFileOverride = firmwareFile;
-        result = window.execute();
+        result = window.Run();
         view.Close();
     }
     if (result != 0) {
@@ -142,10 +139,10 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         link.IdentifyProgrammer();
         ctx.out << "Programmer firmware updated: version "
                 << HexByte(g.ReportedFirmwareVersion.value_or(g.ExpectedFirmwareVersion)) << "\n";
-    } catch (const EFirmwareUpdate&) {
+    } catch (const FirmwareUpdateNeeded&) {
         ctx.err << "velto: Still No Communication - Closing. Check battery\n";
         status = kExitFailure;
-    } catch (const EISPException& e) {
+    } catch (const ProgrammerError& e) {
         ctx.err << "velto: " << TerminalText(e.what()) << "\n";
         status = kExitFailure;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/cli/CliCommand.h"
-#include "image/Hexlist2.h"
+#include "hex/MemoryImage.h"
 
 namespace velto::cli {
 
@@ -11,6 +11,6 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args);
 
 // Puts the bytes into `image` from which the simulated programmer learns the version of the
 // firmware it was given (the simulator's marker), for firmware files meant for the simulator.
-void PlaceSimulatorVersionMarker(THexList& image, std::uint8_t version);
+void PlaceSimulatorVersionMarker(MemoryImage& image, std::uint8_t version);
 
 }  // namespace velto::cli

@@ -14,9 +14,9 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
-#include "image/Crc32.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/Crc32.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 #include "store/AtomicFile.h"
 
 namespace velto::cli {
@@ -161,7 +161,7 @@ struct Failure {
 };
 
 // Reads the file into an image of `size` bytes; the detected format code.
-int ReadImage(const std::string& fileName, THexList& image, std::uint32_t size) {
+int ReadImage(const std::string& fileName, MemoryImage& image, std::uint32_t size) {
     try {
         image.SetSize(size);
     } catch (const std::bad_alloc&) {
@@ -169,11 +169,11 @@ int ReadImage(const std::string& fileName, THexList& image, std::uint32_t size) 
     }
     try {
         return LoadHexFile(fileName, image);
-    } catch (const EHexDamaged& e) {
+    } catch (const HexChecksumError& e) {
         throw Failure{e.what()};  // names the file, the line and both checksums already
-    } catch (const EHexFormatError& e) {
+    } catch (const HexFormatError& e) {
         throw Failure{fileName + ": " + e.what()};
-    } catch (const ISPDefs::EISPException& e) {
+    } catch (const image::ImageError& e) {
         throw Failure{fileName + ": does not fit the image of " + std::to_string(size) +
                       " bytes (" + e.what() + "); see --size"};
     } catch (const std::bad_alloc&) {
@@ -184,7 +184,7 @@ int ReadImage(const std::string& fileName, THexList& image, std::uint32_t size) 
 }
 
 void RunInfo(CliContext& ctx, const Invocation& inv) {
-    THexList image;
+    MemoryImage image;
     const std::string& fileName = inv.files[0];
     const int format = ReadImage(fileName, image, inv.size);
     const std::uint8_t* bytes = image.DataPointer(0);
@@ -209,12 +209,12 @@ void RunInfo(CliContext& ctx, const Invocation& inv) {
 void RunConvert(CliContext& ctx, const Invocation& inv) {
     const std::string& in = inv.files[0];
     const std::string& out = inv.files[1];
-    THexList image;
+    MemoryImage image;
     const int format = ReadImage(in, image, inv.size);
     std::string text;
     try {
         text = FormatHexText(image, inv.to->code);
-    } catch (const ISPDefs::EISPException& e) {
+    } catch (const image::ImageError& e) {
         throw Failure{out + ": " + e.what()};
     }
     try {

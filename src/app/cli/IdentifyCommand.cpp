@@ -4,8 +4,8 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/ProgrammerLink.h"
-#include "ui/ProgrammerTypeDialog.h"
+#include "app/cli/ProgrammerSession.h"
+#include "ports/ProgrammerTypeDialog.h"
 
 namespace velto::cli {
 
@@ -55,8 +55,8 @@ int RunIdentifyCommand(CliContext& ctx, const Args& args) {
     if (!link) {
         return kExitFailure;
     }
-    ProgrammerLink programmer(ctx, *link, false);
-    TReadProg& prog = programmer.prog;
+    ProgrammerSession programmer(ctx, *link, false);
+    ProgrammerLink& prog = programmer.prog;
 
     try {
         prog.IdentifyProgrammer();

@@ -1,7 +1,7 @@
 #include "app/cli/IspFirmwareUpdater.h"
 
-#include "firmware/FirmwareUpdateWindow.h"
-#include "firmware/updateProgrammer.h"
+#include "firmware/ControllerFlasher.h"
+#include "firmware/FirmwareUpdateRun.h"
 #include "store/ProgramFiles.h"
 
 namespace velto::cli {
@@ -9,7 +9,7 @@ namespace velto::cli {
 std::filesystem::path IspFirmwareUpdater::FirmwareFileFor(const FirmwareUpdateRequest& request) {
     // Identification may not know which controller it met (one that answers '?' could be
     // either); the controller's signature does.
-    TUpdateProg update(bridge_, clock_, prompter_);
+    ControllerFlasher update(bridge_, clock_, prompter_);
     update.ProgramFolder = request.ProgramFolder;
     update.SettingsFolder = request.SettingsFolder;
     return update.FirmwareFileFor(
@@ -17,12 +17,12 @@ std::filesystem::path IspFirmwareUpdater::FirmwareFileFor(const FirmwareUpdateRe
 }
 
 bool IspFirmwareUpdater::UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView& view) {
-    TFirmwareUpdateWindow window(bridge_, clock_, prompter_, view);
+    FirmwareUpdateRun window(bridge_, clock_, prompter_, view);
     window.ProgramFolder = request.ProgramFolder;
     window.SettingsFolder = request.SettingsFolder;
     window.FirmwareFileName = request.FirmwareFileName;
     window.FirmwareFileOverride = request.FirmwareFile;
-    return window.execute() == 0;
+    return window.Run() == 0;
 }
 
 }  // namespace velto::cli

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "contents/FirmwareUpdater.h"
 #include "link/Bridge.h"
 #include "link/Clock.h"
-#include "ui/Prompter.h"
+#include "ports/FirmwareUpdater.h"
+#include "ports/Prompter.h"
 
 namespace velto::cli {
 

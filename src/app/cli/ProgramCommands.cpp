@@ -8,10 +8,10 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/ProgrammerLink.h"
+#include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
-#include "build/Profile.h"
-#include "build/SlotList.h"
+#include "window/Profile.h"
+#include "window/SlotListPanel.h"
 
 namespace velto::cli {
 
@@ -85,7 +85,7 @@ void PrintProfileHelp(std::ostream& out) {
 }
 
 // The programmer's list as the commands print it after a change.
-void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
+void PrintEntry(std::ostream& out, const SlotEntry& entry) {
     out << TrimPadding(entry.Description()) << "  " << TrimPadding(entry.Filename()) << "  "
         << TrimPadding(entry.Device()) << "  (pages " << entry.StartPage() << ".."
         << entry.StartPage() + entry.PageCount() - 1 << ")\n";
@@ -95,7 +95,7 @@ void PrintEntry(std::ostream& out, const TProgramEntry& entry) {
 // `work` on the window core; the exit status, with any failure on stderr.
 int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
-                 const std::function<int(TMainForm&)>& work) {
+                 const std::function<int(MainWindowController&)>& work) {
     const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
@@ -147,23 +147,24 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     if (const auto status = CheckSlotSource(ctx, command, source, devices)) {
         return *status;
     }
-    return OnProgrammer(ctx, command, yes, updateFirmware, devices, [&](TMainForm& form) {
-        if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
-            return kExitFailure;
-        }
-        if (const int status = SetUpSlot(ctx, form, source, flags, command)) {
-            return status;
-        }
-        form.State.VerifyWrites = verify;
-        const CommandOutcome outcome =
-            replace ? form.Upload().editButtonClick() : form.Upload().NewButtonClick();
-        if (outcome != CommandOutcome::Done) {
-            return kExitFailure;
-        }
-        const TProgramEntryList& entries = form.State.Entries;
-        PrintEntry(ctx.out, entries.Get(replace ? slot - 1 : entries.EntryCount() - 1));
-        return kExitOk;
-    });
+    return OnProgrammer(
+        ctx, command, yes, updateFirmware, devices, [&](MainWindowController& form) {
+            if (replace && SelectSlotRow(ctx, form, slot, command) == 0) {
+                return kExitFailure;
+            }
+            if (const int status = SetUpSlot(ctx, form, source, flags, command)) {
+                return status;
+            }
+            form.State.VerifyWrites = verify;
+            const CommandOutcome outcome =
+                replace ? form.Upload().ReplaceSlot() : form.Upload().NewSlot();
+            if (outcome != CommandOutcome::Done) {
+                return kExitFailure;
+            }
+            const SlotDirectory& entries = form.State.Entries;
+            PrintEntry(ctx.out, entries.Get(replace ? slot - 1 : entries.EntryCount() - 1));
+            return kExitOk;
+        });
 }
 
 }  // namespace
@@ -190,12 +191,12 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
         return *status;
     }
     return OnProgrammer(ctx, "velto delete", yes, updateFirmware, std::nullopt,
-                        [&](TMainForm& form) {
+                        [&](MainWindowController& form) {
                             if (SelectSlotRow(ctx, form, slot, "velto delete") == 0) {
                                 return kExitFailure;
                             }
                             form.State.VerifyWrites = verify;
-                            if (!form.Slots().DeleteProgramButtonClick()) {
+                            if (!form.Slots().DeleteSelectedSlot()) {
                                 return kExitFailure;
                             }
                             PrintEntry(ctx.out, form.State.Entries.Get(slot - 1));
@@ -226,10 +227,10 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
         return kExitFailure;
     }
     // Each Find Next of the dialog, to the end of the list.
-    const TProgramEntryList& entries = session.Form().State.Entries;
+    const SlotDirectory& entries = session.Form().State.Entries;
     int found = 0;
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
-        const TProgramEntry& entry = entries.Get(i);
+        const SlotEntry& entry = entries.Get(i);
         if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
             ++found;
             ctx.out << TrimPadding(entry.Description()) << "\t" << TrimPadding(entry.Filename())
@@ -259,33 +260,35 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     if (devices && !InputReadable(ctx, "velto details", *devices)) {
         return kExitFailure;
     }
-    return OnProgrammer(ctx, "velto details", false, updateFirmware, devices, [&](TMainForm& form) {
-        if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
-            return kExitFailure;
-        }
-        const TProgramEntry& entry = form.State.Entries.Get(slot - 1);
-        if (TrimPadding(entry.Description()) == "Empty") {
-            ctx.err << "velto details: slot " << slot << " is empty\n";
-            return kExitFailure;
-        }
-        for (const std::string& text : SlotDetailsLines(DecodeSlotDetails(entry))) {
-            ctx.out << text << "\n";
-        }
-        if (profile) {
-            if (!form.Slots().ApplySlotDetails(slot)) {
+    return OnProgrammer(
+        ctx, "velto details", false, updateFirmware, devices, [&](MainWindowController& form) {
+            if (SelectSlotRow(ctx, form, slot, "velto details") == 0) {
                 return kExitFailure;
             }
-            // The profile names the slot's file in the folder of the profile.
-            const std::filesystem::path path =
-                std::filesystem::absolute(WithProfileExtension(*profile));
-            form.State.HexFolder = path.parent_path() / "";
-            form.Window.Edit1.SetText(TrimPadding(entry.Filename()));
-            form.Data.HexFileName = (form.State.HexFolder / TrimPadding(entry.Filename())).string();
-            form.Profiles().SaveProfile(path);
-            ctx.out << "Profile saved: " << path.string() << "\n";
-        }
-        return kExitOk;
-    });
+            const SlotEntry& entry = form.State.Entries.Get(slot - 1);
+            if (TrimPadding(entry.Description()) == "Empty") {
+                ctx.err << "velto details: slot " << slot << " is empty\n";
+                return kExitFailure;
+            }
+            for (const std::string& text : SlotDetailsLines(DecodeSlotDetails(entry))) {
+                ctx.out << text << "\n";
+            }
+            if (profile) {
+                if (!form.Slots().ApplySlotDetails(slot)) {
+                    return kExitFailure;
+                }
+                // The profile names the slot's file in the folder of the profile.
+                const std::filesystem::path path =
+                    std::filesystem::absolute(WithProfileExtension(*profile));
+                form.State.HexFolder = path.parent_path() / "";
+                form.Window.HexFileEdit.SetText(TrimPadding(entry.Filename()));
+                form.Data.HexFileName =
+                    (form.State.HexFolder / TrimPadding(entry.Filename())).string();
+                form.Profiles().SaveProfileTo(path);
+                ctx.out << "Profile saved: " << path.string() << "\n";
+            }
+            return kExitOk;
+        });
 }
 
 int RunProfileCommand(CliContext& ctx, const Args& args) {

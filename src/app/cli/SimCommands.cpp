@@ -9,8 +9,8 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
 #include "sim/SimBridge.h"
 #include "store/IniFile.h"
 #include "store/ProgramFiles.h"
@@ -114,7 +114,7 @@ std::uint8_t ExpectedFirmwareVersion(const CliContext& ctx, int type) {
 
 // A whole-unit file is the Intel HEX text of the whole DataFlash.
 void LoadUnitFile(const std::filesystem::path& file, sim::SimState& state) {
-    THexList image(static_cast<std::uint32_t>(state.dataFlash.size()));
+    MemoryImage image(static_cast<std::uint32_t>(state.dataFlash.size()));
     LoadHexFile(file, image);
     std::copy_n(image.DataPointer(0), image.Size(), state.dataFlash.begin());
 }

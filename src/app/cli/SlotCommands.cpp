@@ -8,13 +8,13 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/ProgrammerLink.h"
+#include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
-#include "build/SlotDescription.h"
-#include "contents/ProgramEntries.h"
-#include "image/FileLoader.h"
-#include "image/Hexlist2.h"
-#include "link/ReadProgrammer.h"
+#include "dataflash/SlotEntry.h"
+#include "hex/HexFile.h"
+#include "hex/MemoryImage.h"
+#include "link/ProgrammerLink.h"
+#include "slot/SlotDescription.h"
 #include "store/AtomicFile.h"
 
 namespace velto::cli {
@@ -76,14 +76,14 @@ void PrintBuildHelp(std::ostream& out) {
            "unknown device or family.\n";
 }
 
-void PrintHeader(std::ostream& out, const TSlotHeaderBytes& header, int programmerType) {
+void PrintHeader(std::ostream& out, const SlotHeaderBytes& header, int programmerType) {
     for (const auto& [field, value] : DescribeSlotHeader(header, programmerType)) {
         out << std::left << std::setw(21) << (field + ":") << value << "\n";
     }
 }
 
 // Reads a hex file into an image of `size` bytes; the failure's text when it cannot.
-std::optional<std::string> ReadImage(const std::string& fileName, THexList& image,
+std::optional<std::string> ReadImage(const std::string& fileName, MemoryImage& image,
                                      std::uint32_t size) {
     image.SetSize(size);
     try {
@@ -99,11 +99,11 @@ std::optional<std::string> ReadImage(const std::string& fileName, THexList& imag
 }
 
 // Slot `slot` (1-based) of a whole-unit image, found along the directory chain.
-std::optional<TSlotHeaderBytes> SlotOfUnit(const THexList& image, int slot, int programmerType) {
+std::optional<SlotHeaderBytes> SlotOfUnit(const MemoryImage& image, int slot, int programmerType) {
     const ProgrammerTypeInfo* row = ProgrammerTypeRow(static_cast<std::uint8_t>(programmerType));
-    TProgramEntryList list;
+    SlotDirectory list;
     std::int32_t page = 0;
-    TSlotHeaderBytes header{};
+    SlotHeaderBytes header{};
     while (list.EntryCount() < slot) {
         const auto offset =
             static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(row->PageSize);
@@ -175,7 +175,7 @@ int RunShowProgrammerSlot(CliContext& ctx, int slot, bool updateFirmware) {
     if (!session.Read()) {
         return kExitFailure;
     }
-    const TProgramEntryList& entries = session.Form().State.Entries;
+    const SlotDirectory& entries = session.Form().State.Entries;
     if (slot > entries.EntryCount()) {
         ctx.err << "velto slot show: the programmer has no slot " << slot << " (it lists "
                 << entries.EntryCount() << ")\n";
@@ -209,14 +209,14 @@ int RunShow(CliContext& ctx, const Args& args) {
         return RunShowProgrammerSlot(ctx, *slot, updateFirmware);
     }
     const ProgrammerTypeInfo* row = ProgrammerTypeRow(static_cast<std::uint8_t>(type));
-    THexList image;
+    MemoryImage image;
     if (const auto failure =
             ReadImage(*file, image,
                       static_cast<std::uint32_t>(slot ? row->DataFlashSize : row->SlotBlockSize))) {
         ctx.err << "velto slot show: " << *failure << "\n";
         return kExitFailure;
     }
-    TSlotHeaderBytes header{};
+    SlotHeaderBytes header{};
     if (slot) {
         const auto found = SlotOfUnit(image, *slot, type);
         if (!found) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <filesystem>
 
-#include "build/DeviceDatabase.h"
-#include "contents/ProgramEntries.h"
+#include "dataflash/SlotEntry.h"
+#include "slot/DeviceDatabase.h"
 #include "store/Blanks.h"
 #include "store/ProgramFiles.h"
 
@@ -134,11 +134,11 @@ std::optional<int> CheckSlotSource(CliContext& ctx, std::string_view command,
     return std::nullopt;
 }
 
-int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
+int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& source,
               const SlotOptionFlags& flags, const std::string& command) {
-    ui::MainWindow& w = form.Window;
+    ui::MainWindowModel& w = form.Window;
     if (source.profile) {
-        form.Profiles().LoadProfile(std::filesystem::absolute(*source.profile));
+        form.Profiles().LoadProfileFrom(std::filesystem::absolute(*source.profile));
     }
 
     // The family: the one named, else the first of the list that holds the device.
@@ -157,13 +157,13 @@ int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
     const std::string device = section != sections.end() ? *section : source.device;
     std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
     if (!source.family) {
-        for (std::int32_t f = 0; f < w.family.Count() && family < 0; ++f) {
+        for (std::int32_t f = 0; f < w.FamilyGroup.Count() && family < 0; ++f) {
             const auto devices = FamilyDevices(f, sections);
             if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
                 family = f;
             }
         }
-        if (family < 0 && w.family.Count() <= ui::kFamily18K &&
+        if (family < 0 && w.FamilyGroup.Count() <= ui::kFamily18K &&
             IsFamilyDevice(ui::kFamily18K, device) && section != sections.end()) {
             ctx.err << command << ": " << device
                     << " is a PIC18 K device, and this programmer type does not offer the PIC18 "
@@ -172,79 +172,81 @@ int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
         }
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
-            ListDevices(ctx.err, FamilyDevices(w.family.ItemIndex() < 0 ? 0 : w.family.ItemIndex(),
-                                               sections));
+            ListDevices(ctx.err,
+                        FamilyDevices(w.FamilyGroup.ItemIndex() < 0 ? 0 : w.FamilyGroup.ItemIndex(),
+                                      sections));
             return kExitUsage;
         }
     }
-    if (family >= w.family.Count()) {
+    if (family >= w.FamilyGroup.Count()) {
         ctx.err << command << ": the family '" << *source.family
                 << "' is not offered for this programmer\n";
         return kExitUsage;
     }
-    if (w.family.ItemIndex() == family) {
-        form.Devices().familyClick();
+    if (w.FamilyGroup.ItemIndex() == family) {
+        form.Devices().OnFamilyChanged();
     } else {
-        w.family.SetItemIndex(family);
+        w.FamilyGroup.SetItemIndex(family);
     }
-    const std::int32_t index = w.deviceList.IndexOf(device);
+    const std::int32_t index = w.DeviceCombo.IndexOf(device);
     if (index < 0) {
         ctx.err << command << ": unknown device '" << source.device << "' in the family\n";
-        ListDevices(ctx.err, w.deviceList.Items());
+        ListDevices(ctx.err, w.DeviceCombo.Items());
         return kExitUsage;
     }
-    w.deviceList.SetItemIndex(index);
-    form.Devices().deviceListChange();
+    w.DeviceCombo.SetItemIndex(index);
+    form.Devices().OnDeviceChanged();
 
     if (flags.matchId)
-        w.matchDeviceID.SetChecked(*flags.matchId);
+        w.MatchDeviceIdCheck.SetChecked(*flags.matchId);
     if (flags.highVoltage) {
-        w.progMode.SetItemIndex(*flags.highVoltage ? ui::kHighVoltage : ui::kLowVoltage);
+        w.ProgModeGroup.SetItemIndex(*flags.highVoltage ? ui::kHighVoltage : ui::kLowVoltage);
     }
     if (flags.programId)
-        w.progUserID.SetChecked(*flags.programId);
+        w.ProgramUserIdCheck.SetChecked(*flags.programId);
     if (flags.verifyConfig)
-        w.VerifyConfig.SetChecked(*flags.verifyConfig);
+        w.VerifyConfigCheck.SetChecked(*flags.verifyConfig);
     if (flags.preserveData)
-        w.DataSave.SetChecked(true);
+        w.PreserveDataCheck.SetChecked(true);
     if (flags.preserveBoot)
-        w.bootSave.SetChecked(true);
+        w.PreserveBootCheck.SetChecked(true);
     if (flags.vdd33)
-        w.VDD_Voltage.SetChecked(*flags.vdd33);
+        w.Vdd3V3Check.SetChecked(*flags.vdd33);
     if (flags.bulkErase)
-        w.BulkErase.SetChecked(*flags.bulkErase);
+        w.BulkEraseCheck.SetChecked(*flags.bulkErase);
     if (flags.ops) {
         for (const OpsName& o : kOps) {
             if (*flags.ops == o.option)
-                w.ProgramOps.SetItemIndex(o.index);
+                w.ProgramOpsGroup.SetItemIndex(o.index);
         }
     }
     if (flags.limit) {
-        w.limitPrograms.SetChecked(true);
-        w.ProgCount.SetValue(*flags.limit);
+        w.LimitProgramsCheck.SetChecked(true);
+        w.ProgramCountSpin.SetValue(*flags.limit);
     }
     if (flags.ledRepeat)
-        w.SpinEdit1.SetValue(*flags.ledRepeat);
+        w.LedRepeatSpin.SetValue(*flags.ledRepeat);
     if (flags.maskUnused)
-        w.unusedFuses.SetChecked(true);
+        w.MaskUnusedFusesCheck.SetChecked(true);
 
     // The HEX file as Browse chooses it: its folder, then its bare name in the file box.
     const std::filesystem::path hex = std::filesystem::absolute(source.hexFile);
     form.State.HexFolder = hex.parent_path() / "";
-    w.Edit1.SetText(hex.filename().string());
+    w.HexFileEdit.SetText(hex.filename().string());
     form.Data.HexFileName = hex.string();
-    w.ProgCaption.SetText(TrimBlanks(source.description));
+    w.DescriptionEdit.SetText(TrimBlanks(source.description));
     return kExitOk;
 }
 
-std::int32_t SelectSlotRow(CliContext& ctx, TMainForm& form, int slot, const std::string& command) {
+std::int32_t SelectSlotRow(CliContext& ctx, MainWindowController& form, int slot,
+                           const std::string& command) {
     const std::int32_t count = form.State.Entries.EntryCount();
     if (slot < 1 || slot > count) {
         ctx.err << command << ": the programmer has no slot " << slot << " (it lists " << count
                 << ")\n";
         return 0;
     }
-    form.Window.StringGrid1.UserClick(0, slot);
+    form.Window.SlotGrid.UserClick(0, slot);
     return slot;
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
-#include "build/MainForm.h"
+#include "window/MainWindowController.h"
 
 namespace velto::cli {
 
@@ -58,12 +58,13 @@ void PrintSlotOptionsHelp(std::ostream& out);
 // file), the family and device, the option flags, the HEX file and the description. 0 when
 // ready; otherwise the exit status, after a line on stderr (2: an unknown device or family,
 // with the family's devices listed).
-int SetUpSlot(CliContext& ctx, TMainForm& form, const SlotSource& source,
+int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& source,
               const SlotOptionFlags& flags, const std::string& command);
 
 // A grid row chosen by slot number (1-based, as listed); 0 when it is no slot of the list,
 // after a line on stderr.
-std::int32_t SelectSlotRow(CliContext& ctx, TMainForm& form, int slot, const std::string& command);
+std::int32_t SelectSlotRow(CliContext& ctx, MainWindowController& form, int slot,
+                           const std::string& command);
 
 // Exit status for how a window command ended.
 int ExitFor(CommandOutcome outcome);

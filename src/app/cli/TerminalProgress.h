@@ -7,7 +7,7 @@
 #include <string>
 
 #include "link/Clock.h"
-#include "ui/ProgressView.h"
+#include "ports/ProgressView.h"
 
 namespace velto::cli {
 

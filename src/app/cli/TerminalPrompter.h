@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/Prompter.h"
+#include "ports/Prompter.h"
 
 namespace velto::cli {
 

@@ -11,12 +11,12 @@
 #include "app/cli/CliPorts.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/IspFirmwareUpdater.h"
-#include "app/cli/ProgrammerLink.h"
+#include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
-#include "build/SlotList.h"
-#include "contents/ContentsCommands.h"
+#include "window/SlotListPanel.h"
+#include "window/UnitCommands.h"
 
 namespace velto::cli {
 
@@ -73,24 +73,24 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
 }
 
 // The command-line tool has no main window: the grid and the layout are what `list` prints.
-class CliWindow final : public ContentsWindow {
+class CliWindow final : public SlotListView {
   public:
     explicit CliWindow(std::ostream& err) : err_(err) {}
     void SetBusyCursor(bool) override {}
-    void ShowSlotList(const TProgramEntryList&) override {}
-    void ShowSingleSlot(const TProgramEntryList&) override {}
+    void ShowSlotList(const SlotDirectory&) override {}
+    void ShowSingleSlot(const SlotDirectory&) override {}
     void ConfigureForProgrammerType(std::uint8_t) override {}
     void ShowDemoMode() override { err_ << "Demo Mode - No Programmer\n"; }
     void ClearSlotRows() override {}
     void ShowTitleRowOnly() override {}
-    void FamilyClick() override {}
+    void OnFamilyChanged() override {}
     void CloseMainWindow() override {}
 
   private:
     std::ostream& err_;
 };
 
-void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
+void PrintSlots(std::ostream& out, const SlotDirectory& entries) {
     if (entries.EntryCount() == 0) {
         out << "The programmer holds no programs.\n";
         return;
@@ -101,7 +101,7 @@ void PrintSlots(std::ostream& out, const TProgramEntryList& entries) {
         << "  Count"
         << "\n";
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
-        const TProgramEntry& e = entries.Get(i);
+        const SlotEntry& e = entries.Get(i);
         out << std::left << std::setw(33) << TrimPadding(e.Description()) << std::setw(21)
             << TrimPadding(e.Filename()) << std::setw(13) << TrimPadding(e.Device()) << std::right
             << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount();
@@ -150,15 +150,15 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
     terminal.SetFirmwareUpdateAllowed(updateFirmware);
     CommandPrompter prompter(terminal, file, yes);
-    TReadProg link(selection->GetBridge(), selection->GetClock(), prompter);
+    ProgrammerLink link(selection->GetBridge(), selection->GetClock(), prompter);
     link.StopRequested = ctx.stopRequested;
-    MainState state;
+    LoaderState state;
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
     IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);
-    ContentsCommands commands(
+    UnitCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
     state.VerifyWrites = verify;
 
@@ -166,10 +166,10 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     try {
         switch (info.command) {
             case UnitCommand::List: {
-                const ReadOutcome read = commands.ReadProgButtonClick();
+                const ReadOutcome read = commands.Read();
                 if (read.State == ReadState::Normal) {
                     if (tsv) {
-                        ctx.out << EntryListClipboardText(state.Entries) << "\n";
+                        ctx.out << SlotRowsAsTsv(state.Entries) << "\n";
                     } else {
                         PrintSlots(ctx.out, state.Entries);
                     }
@@ -178,21 +178,21 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                 break;
             }
             case UnitCommand::CopyUnit:
-                if (commands.ReadProgButtonClick().State != ReadState::Quit) {
-                    status = ExitFor(commands.CopyButtonClick());
+                if (commands.Read().State != ReadState::Quit) {
+                    status = ExitFor(commands.CopyUnit());
                 }
                 break;
             case UnitCommand::LoadUnit: {
                 // As when the loader is started with a file: Read, then Load Unit at once.
                 state.Parameters = {std::string(info.name), *file};
-                const ReadOutcome read = commands.ReadProgButtonClick();
+                const ReadOutcome read = commands.Read();
                 if (read.State == ReadState::Unattended) {
                     status = ExitFor(read.Load);
                 }
                 break;
             }
             case UnitCommand::VerifyUnit:
-                if (commands.ReadProgButtonClick().State == ReadState::Normal) {
+                if (commands.Read().State == ReadState::Normal) {
                     status = ExitFor(commands.VerifyUnit(*file));
                 }
                 break;
@@ -200,7 +200,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                 const LoaderFolders chosen = folders();
                 link.ProgramFolder = chosen.ProgramFolder;
                 link.SettingsFolder = chosen.SettingsFolder;
-                status = ExitFor(commands.EraseButtonClick());
+                status = ExitFor(commands.EraseUnit());
                 break;
             }
         }

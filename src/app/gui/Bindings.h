@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/Controls.h"
+#include "window/Controls.h"
 
 class QAbstractButton;
 class QAction;

@@ -25,7 +25,7 @@ ProgrammerTypeWindow::ProgrammerTypeWindow(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       group_(new RadioGroupBox(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
-    setObjectName(QStringLiteral("ProgrammerTypeForm"));
+    setObjectName(QStringLiteral("ProgrammerTypeDialog"));
     setWindowTitle(QStringLiteral("Programmer Type"));
     group_->setObjectName(QStringLiteral("Programmer"));
     group_->setTitle(QStringLiteral("Programmer"));
@@ -51,13 +51,13 @@ std::uint8_t QtProgrammerTypeDialog::ChooseProgrammerType() {
     return static_cast<std::uint8_t>(window.Selection());
 }
 
-EraseOptionsDialog::EraseOptionsDialog(ui::EraseOpsForm& form, const Binder& binder,
+EraseOptionsDialog::EraseOptionsDialog(ui::EraseOptionsDialogModel& form, const Binder& binder,
                                        QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       choices_(new RadioGroupBox(this)),
       ok_(new QPushButton(this)),
       cancel_(new QPushButton(this)) {
-    setObjectName(QStringLiteral("EraseOpsForm"));
+    setObjectName(QStringLiteral("EraseOptionsDialog"));
     setFixedSize(313, 284);
     choices_->setObjectName(QStringLiteral("Choices"));
     ok_->setObjectName(QStringLiteral("OK"));
@@ -87,9 +87,9 @@ FindDialog::FindDialog(QWidget* parent)
       wholeWord_(new QCheckBox(QStringLiteral("Match &whole word only"), this)),
       matchCase_(new QCheckBox(QStringLiteral("Match &case"), this)),
       findNext_(new QPushButton(QStringLiteral("&Find Next"), this)) {
-    setObjectName(QStringLiteral("FindDialog1"));
+    setObjectName(QStringLiteral("FindNameDialog"));
     setWindowTitle(QStringLiteral("Find"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     findNext_->setDefault(true);
     findNext_->setEnabled(false);
     connect(text_, &QLineEdit::textChanged, this,
@@ -99,7 +99,7 @@ FindDialog::FindDialog(QWidget* parent)
             onFind(FromQt(text_->text()), matchCase_->isChecked(), wholeWord_->isChecked());
         }
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* what = new QHBoxLayout;
     auto* findWhat = new QLabel(QStringLiteral("Fi&nd what:"), this);
@@ -113,7 +113,7 @@ FindDialog::FindDialog(QWidget* parent)
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(findNext_);
-    right->addWidget(cancel);
+    right->addWidget(cancelButton);
     right->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -134,7 +134,7 @@ PrinterPortDialog::PrinterPortDialog(Prompter& prompter, PortLister lister, QWid
       prompter_(prompter),
       lister_(std::move(lister)),
       ports_(new RadioGroupBox(this, 2)) {
-    setObjectName(QStringLiteral("PortForm"));
+    setObjectName(QStringLiteral("PrinterPortDialog"));
     setWindowTitle(QStringLiteral("Printer Port"));
     setFixedSize(321, 157);
     ports_->setObjectName(QStringLiteral("Ports"));

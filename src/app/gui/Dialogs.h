@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/gui/Bindings.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgrammerTypeDialog.h"
-#include "ui/Prompter.h"
+#include "ports/ProgrammerTypeDialog.h"
+#include "ports/Prompter.h"
+#include "window/MainWindowModel.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -43,7 +43,7 @@ class EraseOptionsDialog final : public QDialog {
     Q_OBJECT
 
   public:
-    EraseOptionsDialog(ui::EraseOpsForm& form, const Binder& binder, QWidget* parent);
+    EraseOptionsDialog(ui::EraseOptionsDialogModel& form, const Binder& binder, QWidget* parent);
     RadioGroupBox* Choices() const { return choices_; }
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }

@@ -12,7 +12,7 @@ LoaderSession::LoaderSession(SessionPorts ports)
         ownUpdater_ =
             std::make_unique<cli::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
     }
-    form_ = std::make_unique<TMainForm>(
+    form_ = std::make_unique<MainWindowController>(
         MainFormPorts{link_, ports.Prompts, progress_,
                       ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
                       ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
@@ -30,14 +30,14 @@ LoaderSession::~LoaderSession() {
 }
 
 bool LoaderSession::Start(const std::function<void()>& afterRead) {
-    form_->RunGuarded([this] { outcome_ = form_->ReadProgButtonClick(); });
+    form_->RunGuarded([this] { outcome_ = form_->Read(); });
     if (afterRead) {
         afterRead();
     }
     if (form_->State.QuitRequested || shell_.CloseRequested()) {
         return false;
     }
-    form_->RunGuarded([this] { form_->FormShow(); });
+    form_->RunGuarded([this] { form_->ShowAfterRead(); });
     window_->show();
     return true;
 }

@@ -10,9 +10,9 @@
 #include "app/gui/ProgressWindow.h"
 #include "app/gui/QtPrompter.h"
 #include "app/gui/ResponsiveClock.h"
-#include "build/MainForm.h"
 #include "link/Bridge.h"
 #include "link/Clock.h"
+#include "window/MainWindowController.h"
 
 namespace velto::gui {
 
@@ -39,28 +39,28 @@ class LoaderSession {
     LoaderSession& operator=(const LoaderSession&) = delete;
 
     // Runs Read as the "Read" button does, then `afterRead`. Unless the program is to end
-    // (Abort, a failure that closes it, an unattended run), runs FormShow and shows the
+    // (Abort, a failure that closes it, an unattended run), runs ShowAfterRead and shows the
     // window: true then.
     bool Start(const std::function<void()>& afterRead = {});
     // How the start-up Read ended.
     const ReadOutcome& StartOutcome() const { return outcome_; }
 
-    TMainForm& Form() { return *form_; }
+    MainWindowController& Form() { return *form_; }
     MainWindowWidget& Window() { return *window_; }
     ProgressWindowFactory& ProgressWindows() { return progress_; }
     DesktopShell& Shell() { return shell_; }
-    TReadProg& Link() { return link_; }
+    ProgrammerLink& Link() { return link_; }
 
   private:
     ResponsiveClock clock_;
-    TReadProg link_;
+    ProgrammerLink link_;
     ProgressWindowFactory progress_;
     QtProgrammerTypeDialog ownTypeDialog_;
     std::unique_ptr<FirmwareUpdater> ownUpdater_;
     QtClipboard clipboard_;
     DesktopShell shell_;
     Prompter& prompter_;
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<MainWindowController> form_;
     std::unique_ptr<MainWindowWidget> window_;
     ReadOutcome outcome_;
 };

@@ -20,7 +20,7 @@
 #include <QTableWidget>
 
 #include "app/gui/ParallelPorts.h"
-#include "contents/ProgramEntries.h"
+#include "dataflash/SlotEntry.h"
 
 namespace velto::gui {
 
@@ -62,7 +62,7 @@ void ApplyLoaderLook(QApplication& app) {
     app.setFont(font);
 }
 
-MainWindowWidget::MainWindowWidget(TMainForm& form, Prompter& prompter)
+MainWindowWidget::MainWindowWidget(MainWindowController& form, Prompter& prompter)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -70,111 +70,111 @@ MainWindowWidget::MainWindowWidget(TMainForm& form, Prompter& prompter)
       form_(form),
       prompter_(prompter),
       binder_([&form](const std::exception& e) { form.ReportEscaped(e); }) {
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("MainWindow"));
     setFixedSize(kMainWidth, kMainHeight);
     BuildControls();
     BuildShortcuts();
     eraseOptions_ = new EraseOptionsDialog(form_.EraseOps, binder_, this);
     find_ = new FindDialog(this);
-    find_->onShow = [this] { form_.RunGuarded([this] { form_.Slots().FindDialog1Show(); }); };
+    find_->onShow = [this] { form_.RunGuarded([this] { form_.Slots().OnFindDialogShown(); }); };
     find_->onFind = [this](const std::string& text, bool matchCase, bool wholeWord) {
-        form_.RunGuarded([&] { form_.Slots().FindDialog1Find(text, matchCase, wholeWord); });
+        form_.RunGuarded([&] { form_.Slots().FindNext(text, matchCase, wholeWord); });
     };
 }
 
 MainWindowWidget::~MainWindowWidget() = default;
 
 void MainWindowWidget::BuildControls() {
-    ui::MainWindow& m = form_.Window;
+    ui::MainWindowModel& m = form_.Window;
     Binder& b = binder_;
     QWidget* p = this;
     b.BindWindow(m.Window, this);
 
     // Frames first, so the controls placed over them stay on top. The two option groups hold
     // their controls, so that hiding or disabling a group does the same to what is inside it.
-    QFrame* groupBox1 = MakeFrame(p, m.GroupBox1, {8, 250, 146, 118});
-    b.BindFrame(m.GroupBox1, groupBox1);
-    QFrame* groupBox2 = MakeFrame(p, m.GroupBox2, {158, 250, 188, 118});
-    b.BindFrame(m.GroupBox2, groupBox2);
-    QFrame* panel2 = MakeFrame(p, m.Panel2, {8, 420, 338, 70});
-    b.BindFrame(m.Panel2, panel2);
-    QFrame* panel1 = MakeFrame(p, m.Panel1, {352, 380, 526, 64});
-    b.BindFrame(m.Panel1, panel1);
+    QFrame* groupBox1 = MakeFrame(p, m.ProgramOpsFrame, {8, 250, 146, 118});
+    b.BindFrame(m.ProgramOpsFrame, groupBox1);
+    QFrame* groupBox2 = MakeFrame(p, m.ProgModeFrame, {158, 250, 188, 118});
+    b.BindFrame(m.ProgModeFrame, groupBox2);
+    QFrame* panel2 = MakeFrame(p, m.ProfilePanel, {8, 420, 338, 70});
+    b.BindFrame(m.ProfilePanel, panel2);
+    QFrame* panel1 = MakeFrame(p, m.WholeUnitPanel, {352, 380, 526, 64});
+    b.BindFrame(m.WholeUnitPanel, panel1);
 
     // The HEX file and the device.
-    b.Bind(m.Label20, Make<QLabel>(p, m.Label20, {8, 2, 338, 16}));
-    b.Bind(m.Label1, Make<QLabel>(p, m.Label1, {8, 20, 120, 16}));
-    b.Bind(m.Edit1, Make<QLineEdit>(p, m.Edit1, {8, 38, 258, 24}));
-    b.Bind(m.Button1, Make<QPushButton>(p, m.Button1, {272, 37, 74, 26}));
+    b.Bind(m.StoredFileNameLabel, Make<QLabel>(p, m.StoredFileNameLabel, {8, 2, 338, 16}));
+    b.Bind(m.HexFileCaption, Make<QLabel>(p, m.HexFileCaption, {8, 20, 120, 16}));
+    b.Bind(m.HexFileEdit, Make<QLineEdit>(p, m.HexFileEdit, {8, 38, 258, 24}));
+    b.Bind(m.BrowseHexButton, Make<QPushButton>(p, m.BrowseHexButton, {272, 37, 74, 26}));
     auto* family = new RadioGroupBox(p);
-    family->setObjectName(QStringLiteral("family"));
+    family->setObjectName(QStringLiteral("FamilyGroup"));
     family->setGeometry(8, 66, 128, 104);
-    b.Bind(m.family, family);
-    b.Bind(m.Device, Make<QLabel>(p, m.Device, {142, 68, 120, 16}));
-    b.Bind(m.deviceList, Make<QComboBox>(p, m.deviceList, {142, 86, 204, 24}));
+    b.Bind(m.FamilyGroup, family);
+    b.Bind(m.DeviceCaption, Make<QLabel>(p, m.DeviceCaption, {142, 68, 120, 16}));
+    b.Bind(m.DeviceCombo, Make<QComboBox>(p, m.DeviceCombo, {142, 86, 204, 24}));
 
     // Options.
-    b.Bind(m.matchDeviceID, Make<QCheckBox>(p, m.matchDeviceID, {142, 114, 204, 19}));
-    b.Bind(m.VerifyConfig, Make<QCheckBox>(p, m.VerifyConfig, {142, 133, 204, 19}));
-    b.Bind(m.unusedFuses, Make<QCheckBox>(p, m.unusedFuses, {142, 152, 204, 19}));
-    b.Bind(m.progUserID, Make<QCheckBox>(p, m.progUserID, {142, 171, 204, 19}));
-    b.Bind(m.DataSave, Make<QCheckBox>(p, m.DataSave, {142, 190, 204, 19}));
-    b.Bind(m.bootSave, Make<QCheckBox>(p, m.bootSave, {142, 209, 204, 19}));
-    b.Bind(m.VDD_Voltage, Make<QCheckBox>(p, m.VDD_Voltage, {142, 228, 204, 19}));
-    b.Bind(m.BulkErase, Make<QCheckBox>(p, m.BulkErase, {8, 174, 130, 19}));
+    b.Bind(m.MatchDeviceIdCheck, Make<QCheckBox>(p, m.MatchDeviceIdCheck, {142, 114, 204, 19}));
+    b.Bind(m.VerifyConfigCheck, Make<QCheckBox>(p, m.VerifyConfigCheck, {142, 133, 204, 19}));
+    b.Bind(m.MaskUnusedFusesCheck, Make<QCheckBox>(p, m.MaskUnusedFusesCheck, {142, 152, 204, 19}));
+    b.Bind(m.ProgramUserIdCheck, Make<QCheckBox>(p, m.ProgramUserIdCheck, {142, 171, 204, 19}));
+    b.Bind(m.PreserveDataCheck, Make<QCheckBox>(p, m.PreserveDataCheck, {142, 190, 204, 19}));
+    b.Bind(m.PreserveBootCheck, Make<QCheckBox>(p, m.PreserveBootCheck, {142, 209, 204, 19}));
+    b.Bind(m.Vdd3V3Check, Make<QCheckBox>(p, m.Vdd3V3Check, {142, 228, 204, 19}));
+    b.Bind(m.BulkEraseCheck, Make<QCheckBox>(p, m.BulkEraseCheck, {8, 174, 130, 19}));
 
     auto* programOps = new RadioGroupBox(groupBox1);
-    programOps->setObjectName(QStringLiteral("ProgramOps"));
+    programOps->setObjectName(QStringLiteral("ProgramOpsGroup"));
     programOps->setGeometry(2, 2, 142, 66);
-    b.Bind(m.ProgramOps, programOps);
-    auto* label5 = Make<QLabel>(groupBox1, m.Label5, {6, 70, 136, 46});
+    b.Bind(m.ProgramOpsGroup, programOps);
+    auto* label5 = Make<QLabel>(groupBox1, m.DataOnlyNoteLabel, {6, 70, 136, 46});
     label5->setWordWrap(true);
     label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    b.Bind(m.Label5, label5);
-    auto* progMode = new RadioGroupBox(groupBox2);
-    progMode->setObjectName(QStringLiteral("progMode"));
-    progMode->setGeometry(2, 2, 184, 50);
-    b.Bind(m.progMode, progMode);
-    auto* progModeLabel = Make<QLabel>(groupBox2, m.Progmodelabel, {6, 56, 178, 58});
+    b.Bind(m.DataOnlyNoteLabel, label5);
+    auto* progModeBox = new RadioGroupBox(groupBox2);
+    progModeBox->setObjectName(QStringLiteral("ProgModeGroup"));
+    progModeBox->setGeometry(2, 2, 184, 50);
+    b.Bind(m.ProgModeGroup, progModeBox);
+    auto* progModeLabel = Make<QLabel>(groupBox2, m.LvpNoteLabel, {6, 56, 178, 58});
     progModeLabel->setWordWrap(true);
     progModeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    b.Bind(m.Progmodelabel, progModeLabel);
+    b.Bind(m.LvpNoteLabel, progModeLabel);
 
-    b.Bind(m.Label2, Make<QLabel>(p, m.Label2, {8, 370, 338, 16}));
-    b.Bind(m.Label3, Make<QLabel>(p, m.Label3, {8, 385, 338, 16}));
-    b.Bind(m.Label4, Make<QLabel>(p, m.Label4, {8, 400, 338, 16}));
+    b.Bind(m.TargetSupplyLabel, Make<QLabel>(p, m.TargetSupplyLabel, {8, 370, 338, 16}));
+    b.Bind(m.BulkEraseNote1Label, Make<QLabel>(p, m.BulkEraseNote1Label, {8, 385, 338, 16}));
+    b.Bind(m.BulkEraseNote2Label, Make<QLabel>(p, m.BulkEraseNote2Label, {8, 400, 338, 16}));
 
     // Profiles and the program count.
-    auto* label18 = Make<QLabel>(p, m.Label18, {16, 424, 184, 16});
+    auto* label18 = Make<QLabel>(p, m.ProfilePanelTitle, {16, 424, 184, 16});
     Bold(label18);
-    b.Bind(m.Label18, label18);
-    b.Bind(m.LoadProfile, Make<QPushButton>(p, m.LoadProfile, {16, 448, 84, 28}));
-    b.Bind(m.SaveProfile, Make<QPushButton>(p, m.SaveProfile, {104, 448, 84, 28}));
-    b.Bind(m.limitPrograms, Make<QCheckBox>(p, m.limitPrograms, {194, 422, 150, 20}));
-    b.Bind(m.Label7, Make<QLabel>(p, m.Label7, {194, 444, 150, 16}));
-    b.Bind(m.ProgCount, Make<QSpinBox>(p, m.ProgCount, {194, 462, 80, 24}));
+    b.Bind(m.ProfilePanelTitle, label18);
+    b.Bind(m.LoadProfileButton, Make<QPushButton>(p, m.LoadProfileButton, {16, 448, 84, 28}));
+    b.Bind(m.SaveProfileButton, Make<QPushButton>(p, m.SaveProfileButton, {104, 448, 84, 28}));
+    b.Bind(m.LimitProgramsCheck, Make<QCheckBox>(p, m.LimitProgramsCheck, {194, 422, 150, 20}));
+    b.Bind(m.ProgramCountCaption, Make<QLabel>(p, m.ProgramCountCaption, {194, 444, 150, 16}));
+    b.Bind(m.ProgramCountSpin, Make<QSpinBox>(p, m.ProgramCountSpin, {194, 462, 80, 24}));
 
     // Controls no rule shows.
-    b.Bind(m.upload, Make<QPushButton>(p, m.upload, {8, 493, 70, 24}));
-    b.Bind(m.Button3, Make<QPushButton>(p, m.Button3, {82, 493, 70, 24}));
-    b.Bind(m.Button2, Make<QPushButton>(p, m.Button2, {156, 493, 96, 24}));
-    b.Bind(m.PortButton, Make<QPushButton>(p, m.PortButton, {256, 493, 84, 24}));
+    b.Bind(m.UploadButton, Make<QPushButton>(p, m.UploadButton, {8, 493, 70, 24}));
+    b.Bind(m.HelpButton, Make<QPushButton>(p, m.HelpButton, {82, 493, 70, 24}));
+    b.Bind(m.EraseOptionsButton, Make<QPushButton>(p, m.EraseOptionsButton, {156, 493, 96, 24}));
+    b.Bind(m.PrinterPortButton, Make<QPushButton>(p, m.PrinterPortButton, {256, 493, 84, 24}));
 
     // The slot list.
-    auto* label19 = Make<QLabel>(p, m.Label19, {352, 2, 200, 16});
+    auto* label19 = Make<QLabel>(p, m.SlotListTitle, {352, 2, 200, 16});
     Bold(label19);
-    b.Bind(m.Label19, label19);
+    b.Bind(m.SlotListTitle, label19);
     popup_ = new QMenu(this);
-    popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (ui::Button* item : {&m.CopyToClipboard1, &m.ShowDetails1, &m.CopyCell1}) {
+    popup_->setObjectName(QStringLiteral("SlotGridMenu"));
+    for (ui::Button* item : {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction}) {
         QAction* action = popup_->addAction(QString());
         action->setObjectName(QString::fromStdString(item->Name()));
         b.Bind(*item, action);
     }
-    auto* grid = Make<QTableWidget>(p, m.StringGrid1, {352, 20, 526, 200});
+    auto* grid = Make<QTableWidget>(p, m.SlotGrid, {352, 20, 526, 200});
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    b.Bind(m.StringGrid1, grid, popup_);
+    b.Bind(m.SlotGrid, grid, popup_);
     // The widths suit the slot fields in the original's font; this one may be wider. An empty
     // slot's description carries its number after it.
     const std::size_t fieldLengths[] = {SlotHeaderLayout::DescriptionLength + 4,
@@ -186,52 +186,55 @@ void MainWindowWidget::BuildControls() {
         grid->setColumnWidth(c, std::max(grid->columnWidth(c), fits));
     }
     // Show Slot Details is a toggle: the button looks pressed while it is on.
-    auto* details = Make<QPushButton>(p, m.BitBtn1, {352, 224, 150, 28});
-    b.Bind(m.BitBtn1, details);
+    auto* details = Make<QPushButton>(p, m.ShowDetailsButton, {352, 224, 150, 28});
+    b.Bind(m.ShowDetailsButton, details);
     details->setCheckable(true);
     const auto showDetailsState = [details, &m] {
         const QSignalBlocker blocker(details);
-        details->setChecked(m.ShowDetails1.Checked());
+        details->setChecked(m.ShowDetailsAction.Checked());
     };
-    m.ShowDetails1.Subscribe(showDetailsState);
+    m.ShowDetailsAction.Subscribe(showDetailsState);
     connect(details, &QPushButton::clicked, details, showDetailsState);
-    b.Bind(m.Label11, Make<QLabel>(p, m.Label11, {512, 230, 280, 16}));
+    b.Bind(m.SlotUseCountLabel, Make<QLabel>(p, m.SlotUseCountLabel, {512, 230, 280, 16}));
 
-    b.Bind(m.Label9, Make<QLabel>(p, m.Label9, {352, 258, 292, 16}));
-    b.Bind(m.Label10, Make<QLabel>(p, m.Label10, {352, 276, 292, 16}));
-    b.Bind(m.Label12, Make<QLabel>(p, m.Label12, {352, 298, 292, 16}));
-    b.Bind(m.Label13, Make<QLabel>(p, m.Label13, {352, 318, 32, 20}));
-    b.Bind(m.ProgCaption, Make<QLineEdit>(p, m.ProgCaption, {386, 316, 256, 24}));
-    b.Bind(m.Label16, Make<QLabel>(p, m.Label16, {352, 348, 32, 20}));
-    b.Bind(m.ProgCaption2, Make<QLineEdit>(p, m.ProgCaption2, {386, 346, 256, 24}));
+    b.Bind(m.SlotStatusLabel, Make<QLabel>(p, m.SlotStatusLabel, {352, 258, 292, 16}));
+    b.Bind(m.SlotHintLabel, Make<QLabel>(p, m.SlotHintLabel, {352, 276, 292, 16}));
+    b.Bind(m.DescriptionCaption, Make<QLabel>(p, m.DescriptionCaption, {352, 298, 292, 16}));
+    b.Bind(m.DescriptionSlotNumberLabel,
+           Make<QLabel>(p, m.DescriptionSlotNumberLabel, {352, 318, 32, 20}));
+    b.Bind(m.DescriptionEdit, Make<QLineEdit>(p, m.DescriptionEdit, {386, 316, 256, 24}));
+    b.Bind(m.SelectedSlotNumberLabel,
+           Make<QLabel>(p, m.SelectedSlotNumberLabel, {352, 348, 32, 20}));
+    b.Bind(m.SelectedDescriptionEdit,
+           Make<QLineEdit>(p, m.SelectedDescriptionEdit, {386, 346, 256, 24}));
 
     // Slot and programmer commands.
-    b.Bind(m.NewButton, Make<QPushButton>(p, m.NewButton, {650, 254, 112, 28}));
-    b.Bind(m.editButton, Make<QPushButton>(p, m.editButton, {766, 254, 112, 28}));
-    b.Bind(m.DeleteProgramButton, Make<QPushButton>(p, m.DeleteProgramButton, {650, 286, 112, 28}));
-    b.Bind(m.ReadProgButton, Make<QPushButton>(p, m.ReadProgButton, {766, 286, 112, 28}));
-    b.Bind(m.Button5, Make<QPushButton>(p, m.Button5, {650, 318, 112, 28}));
-    b.Bind(m.Button4, Make<QPushButton>(p, m.Button4, {766, 318, 112, 28}));
-    b.Bind(m.Label6, Make<QLabel>(p, m.Label6, {650, 354, 152, 16}));
-    b.Bind(m.SpinEdit1, Make<QSpinBox>(p, m.SpinEdit1, {806, 350, 72, 24}));
+    b.Bind(m.NewSlotButton, Make<QPushButton>(p, m.NewSlotButton, {650, 254, 112, 28}));
+    b.Bind(m.ReplaceSlotButton, Make<QPushButton>(p, m.ReplaceSlotButton, {766, 254, 112, 28}));
+    b.Bind(m.DeleteSlotButton, Make<QPushButton>(p, m.DeleteSlotButton, {650, 286, 112, 28}));
+    b.Bind(m.ReadButton, Make<QPushButton>(p, m.ReadButton, {766, 286, 112, 28}));
+    b.Bind(m.LoadLotsButton, Make<QPushButton>(p, m.LoadLotsButton, {650, 318, 112, 28}));
+    b.Bind(m.ForceUpdateButton, Make<QPushButton>(p, m.ForceUpdateButton, {766, 318, 112, 28}));
+    b.Bind(m.LedRepeatCaption, Make<QLabel>(p, m.LedRepeatCaption, {650, 354, 152, 16}));
+    b.Bind(m.LedRepeatSpin, Make<QSpinBox>(p, m.LedRepeatSpin, {806, 350, 72, 24}));
 
-    auto* label17 = Make<QLabel>(p, m.Label17, {360, 384, 300, 16});
+    auto* label17 = Make<QLabel>(p, m.WholeUnitTitle, {360, 384, 300, 16});
     Bold(label17);
-    b.Bind(m.Label17, label17);
-    b.Bind(m.EraseButton, Make<QPushButton>(p, m.EraseButton, {360, 406, 124, 30}));
-    b.Bind(m.FindButton, Make<QPushButton>(p, m.FindButton, {488, 406, 124, 30}));
-    b.Bind(m.CopyButton, Make<QPushButton>(p, m.CopyButton, {616, 406, 124, 30}));
-    b.Bind(m.LoadButton, Make<QPushButton>(p, m.LoadButton, {744, 406, 126, 30}));
+    b.Bind(m.WholeUnitTitle, label17);
+    b.Bind(m.EraseUnitButton, Make<QPushButton>(p, m.EraseUnitButton, {360, 406, 124, 30}));
+    b.Bind(m.FindNameButton, Make<QPushButton>(p, m.FindNameButton, {488, 406, 124, 30}));
+    b.Bind(m.CopyUnitButton, Make<QPushButton>(p, m.CopyUnitButton, {616, 406, 124, 30}));
+    b.Bind(m.LoadUnitButton, Make<QPushButton>(p, m.LoadUnitButton, {744, 406, 126, 30}));
 
     // Link tuning (service controls).
-    b.Bind(m.Label14, Make<QLabel>(p, m.Label14, {352, 456, 64, 16}));
-    b.Bind(m.DataFlashDel, Make<QSpinBox>(p, m.DataFlashDel, {414, 452, 60, 24}));
-    b.Bind(m.Label15, Make<QLabel>(p, m.Label15, {482, 456, 66, 16}));
-    b.Bind(m.HalfDelay, Make<QSpinBox>(p, m.HalfDelay, {550, 452, 60, 24}));
-    b.Bind(m.Label8, Make<QLabel>(p, m.Label8, {618, 456, 42, 16}));
-    b.Bind(m.ComboBox1, Make<QComboBox>(p, m.ComboBox1, {660, 452, 140, 24}));
+    b.Bind(m.PageDelayCaption, Make<QLabel>(p, m.PageDelayCaption, {352, 456, 64, 16}));
+    b.Bind(m.PageDelaySpin, Make<QSpinBox>(p, m.PageDelaySpin, {414, 452, 60, 24}));
+    b.Bind(m.HalfDelayCaption, Make<QLabel>(p, m.HalfDelayCaption, {482, 456, 66, 16}));
+    b.Bind(m.HalfDelaySpin, Make<QSpinBox>(p, m.HalfDelaySpin, {550, 452, 60, 24}));
+    b.Bind(m.SpeedCaption, Make<QLabel>(p, m.SpeedCaption, {618, 456, 42, 16}));
+    b.Bind(m.LinkSpeedCombo, Make<QComboBox>(p, m.LinkSpeedCombo, {660, 452, 140, 24}));
 
-    b.Bind(m.cancel, Make<QPushButton>(p, m.cancel, {778, 486, 100, 30}));
+    b.Bind(m.CloseButton, Make<QPushButton>(p, m.CloseButton, {778, 486, 100, 30}));
 }
 
 void MainWindowWidget::BuildShortcuts() {
@@ -246,7 +249,7 @@ void MainWindowWidget::BuildShortcuts() {
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this,
-            [this] { binder_.Run([&] { form_.Window.cancel.Click(); }); });
+            [this] { binder_.Run([&] { form_.Window.CloseButton.Click(); }); });
 }
 
 void MainWindowWidget::ShowEraseOptions() {
@@ -271,7 +274,7 @@ void MainWindowWidget::ShowFindDialog() {
 void MainWindowWidget::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
-        form_.RunGuarded([this] { form_.FormClose(); });
+        form_.RunGuarded([this] { form_.SaveSettingsAndClose(); });
     }
     find_->close();
     event->accept();

@@ -5,7 +5,7 @@
 
 #include "app/gui/Bindings.h"
 #include "app/gui/Dialogs.h"
-#include "build/MainForm.h"
+#include "window/MainWindowController.h"
 
 class QApplication;
 class QMenu;
@@ -25,10 +25,10 @@ class MainWindowWidget final : public QWidget {
     Q_OBJECT
 
   public:
-    MainWindowWidget(TMainForm& form, Prompter& prompter);
+    MainWindowWidget(MainWindowController& form, Prompter& prompter);
     ~MainWindowWidget() override;
 
-    TMainForm& Form() { return form_; }
+    MainWindowController& Form() { return form_; }
     const Binder& Binding() const { return binder_; }
     QMenu* GridMenu() const { return popup_; }
     EraseOptionsDialog* EraseOptions() const { return eraseOptions_; }
@@ -49,7 +49,7 @@ class MainWindowWidget final : public QWidget {
     void BuildControls();
     void BuildShortcuts();
 
-    TMainForm& form_;
+    MainWindowController& form_;
     Prompter& prompter_;
     Binder binder_;
     QMenu* popup_ = nullptr;

@@ -10,7 +10,7 @@
 #include "app/cli/TerminalProgress.h"
 #include "app/gui/Bindings.h"
 #include "app/gui/WindowPlacement.h"
-#include "contents/ProgMain.h"
+#include "dataflash/DataFlashOperations.h"
 
 namespace velto::gui {
 
@@ -54,8 +54,8 @@ ProgressWindow::ProgressWindow(QWidget* parent)
       bar_(new QProgressBar(this)),
       timeLeft_(new QLabel(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromLatin1(TForm1::kDefaultCaption));
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setWindowTitle(QString::fromLatin1(DataFlashOperations::kDefaultCaption));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(420, 150);
     message_->setObjectName(QStringLiteral("messageLabel"));
@@ -64,7 +64,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     bar_->setValue(0);
     bar_->setTextVisible(false);
     timeLeft_->setObjectName(QStringLiteral("TimeLeftLabel"));
-    closeButton_->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
     closeButton_->hide();
     connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "link/Clock.h"
-#include "ui/ProgressView.h"
+#include "ports/ProgressView.h"
 
 class QLabel;
 class QProgressBar;

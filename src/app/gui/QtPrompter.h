@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "ui/Clipboard.h"
-#include "ui/Prompter.h"
+#include "ports/Clipboard.h"
+#include "ports/Prompter.h"
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 #include "app/gui/MainWindowWidget.h"
 #include "app/gui/QtPrompter.h"
 #include "app/gui/Splash.h"
-#include "contents/MainState.h"
+#include "window/LoaderState.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+#include "app/cli/ProgrammerSession.h"
+
+#include <exception>
+#include <ostream>
+
+#include "store/ProgramFiles.h"
+
+namespace velto::cli {
+
+std::unique_ptr<LinkSelection> OpenLinkSelection(CliContext& ctx) {
+    try {
+        return LinkSelection::FromEnvironment();
+    } catch (const std::exception& e) {
+        ctx.err << "velto: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+ProgrammerSession::ProgrammerSession(CliContext& ctx, LinkSelection& selection, bool assumeYes)
+    : prompter(ctx.in, ctx.err, ctx.interactive, assumeYes),
+      prog(selection.GetBridge(), selection.GetClock(), prompter) {
+    prog.ProgramFolder = ProgramFolderFor(ctx.executable);
+    prog.SettingsFolder = UserSettingsFolder();
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,106 @@
+#include "dataflash/SlotWriter.h"
+
+#include "dataflash/DataFlashOperations.h"
+#include "link/ProgrammerLink.h"
+#include "window/SlotListPanel.h"
+#include "window/UnitCommands.h"
+
+namespace velto {
+
+namespace {
+
+const char* SuccessText(UploadMode mode) {
+    switch (mode) {
+        case UploadMode::New:
+            return "Program loaded successfully";
+        case UploadMode::Replace:
+            return "Program replaced successfully";
+        case UploadMode::Delete:
+            return "Program deleted successfully";
+    }
+    return "";
+}
+
+}  // namespace
+
+WritePlan PlanSlotWrite(const SlotWrite& slot, const SlotDirectory& entries,
+                        const ProgrammerGeometry& geometry, bool verify) {
+    WritePlan plan{slot};
+    plan.Verify = verify;
+    std::optional<std::size_t> target;
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        const SlotEntry& entry = entries.Get(i);
+        plan.Before.push_back({entry.StartPage(), entry.Header()});
+        if (entry.StartPage() == slot.StartPage) {
+            target = static_cast<std::size_t>(i);
+        }
+    }
+    plan.Target = target;
+    const std::int32_t number =
+        geometry.ProgrammerType < 2
+            ? 1
+            : (target ? static_cast<std::int32_t>(*target) : entries.EntryCount()) + 1;
+    plan.Subject = "Slot " + SlotNumberText(number);
+    if (target) {
+        const MemoryImage empty =
+            EmptySlotImage(entries.Get(static_cast<std::int32_t>(*target)), geometry.PageSize);
+        const SlotWrite emptySlot{empty, slot.StartPage, 1, 0, 0};
+        plan.Guard = PageContent{slot.StartPage, SlotPageBytes(emptySlot, 0, geometry.PageSize)};
+        plan.Fallback = {*plan.Guard};
+        plan.FallbackText = plan.Subject + " was not written completely and has been marked Empty";
+    } else {
+        plan.Fallback = {PageContent{slot.StartPage, BlankPage(geometry.PageSize)}};
+        plan.FallbackText =
+            plan.Subject + " was not written completely and has been taken out of the list";
+    }
+    return plan;
+}
+
+SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slotImage,
+                           const SlotEntry& entry, const SlotDirectory& entries,
+                           std::int32_t flashSize, std::int32_t eepromSize, UploadMode mode,
+                           bool batch) {
+    bool written = false;
+    {
+        auto view = ports.ProgressWindows.OpenProgressView();
+        DataFlashOperations form(ports.Link, *view);
+        view->SetCaption(DataFlashOperations::kDefaultCaption);
+        view->SetMessage("Checking Programmer");
+        const SlotWrite slot{slotImage, entry.StartPage(), entry.PageCount(), flashSize,
+                             eepromSize};
+        try {
+            written = form.WriteImageWithProgress(
+                PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites));
+        } catch (const ProgrammerError& e) {
+            const auto* failed = dynamic_cast<const WriteFailed*>(&e);
+            const bool fellBack =
+                failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack;
+            view->Close();
+            view.reset();
+            ports.Prompts.ShowError(e.what());
+            return fellBack ? SlotWriteOutcome::FellBack : SlotWriteOutcome::Failed;
+        }
+        view->Close();
+    }
+    if (!written) {
+        ports.Prompts.ShowError("Programming Error");
+        return SlotWriteOutcome::Failed;
+    }
+    if (!batch) {
+        ports.Prompts.Inform(SuccessText(mode));
+    }
+    return SlotWriteOutcome::Written;
+}
+
+void ListFallenBackSlot(SlotDirectory& entries, std::int32_t startPage) {
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        if (entries.Get(i).StartPage() == startPage) {
+            auto empty = std::make_unique<SlotEntry>(EmptySlotEntry(entries.Get(i)));
+            entries.Delete(i);
+            entries.Insert(i, std::move(empty));
+            return;
+        }
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "hex/HexDigits.h"
+#include "hex/HexFormats.h"
+
+namespace velto::hexformats {
+
+using hexdigits::AllHex;
+using hexdigits::ByteAt;
+using hexdigits::IsHex;
+using hexdigits::Nibble;
+using hexdigits::Upper;
+
+namespace {
+
+// What a record type does to a family's code during detection.
+enum class Step { AtLeast, EndAtLeast, Fail };
+struct TypeRule {
+    Step step;
+    int code;
+};
+
+constexpr TypeRule kFail{Step::Fail, 0};
+
+// Intel HEX record types 00..05; any other type rejects the file.
+constexpr std::array<TypeRule, 6> kIntelRules{{
+    {Step::AtLeast, 1},     // 00 data
+    {Step::EndAtLeast, 1},  // 01 end of file
+    {Step::AtLeast, 2},     // 02 extended segment address
+    {Step::AtLeast, 3},     // 03 start segment address
+    {Step::AtLeast, 3},     // 04 extended linear address
+    {Step::AtLeast, 3},     // 05 start linear address
+}};
+
+// S-record types S0..S9.
+constexpr std::array<TypeRule, 10> kSRecordRules{{
+    {Step::AtLeast, 4},     // S0 header
+    {Step::AtLeast, 4},     // S1 data, 16-bit address
+    {Step::AtLeast, 5},     // S2 data, 24-bit address
+    {Step::AtLeast, 6},     // S3 data, 32-bit address
+    kFail,                  // S4
+    {Step::AtLeast, 4},     // S5 record count, 16-bit
+    {Step::AtLeast, 4},     // S6 record count, 24-bit
+    {Step::AtLeast, 6},     // S7 end, 32-bit address
+    {Step::AtLeast, 5},     // S8 end, 24-bit address
+    {Step::EndAtLeast, 4},  // S9 end, 16-bit address
+}};
+
+// Applies a rule to `code`; a result means the test has ended with that code.
+std::optional<int> Apply(const TypeRule& rule, int& code) {
+    switch (rule.step) {
+        case Step::AtLeast:
+            code = std::max(code, rule.code);
+            return std::nullopt;
+        case Step::EndAtLeast:
+            return std::max(code, rule.code);
+        case Step::Fail:
+            break;
+    }
+    return 0;
+}
+
+// Record length and the cheap checks come before the scan of every digit, so a huge line
+// that is not a record is turned down without reading it all.
+bool StartsWithCount(std::string_view digits) {
+    return digits.size() >= 2 && IsHex(digits[0]) && IsHex(digits[1]);
+}
+
+int DetectIntel(const LineView& lines) {
+    int code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line.size() <= 10 || line[0] != ':') {
+            return 0;
+        }
+        const std::string_view rest = line.substr(1);
+        if (rest.size() % 2 != 0 || !StartsWithCount(rest) ||
+            ByteAt(rest, 0) != rest.size() / 2 - 5 || !AllHex(rest)) {
+            return 0;
+        }
+        const std::uint8_t type = ByteAt(rest, 6);
+        const TypeRule rule = type < kIntelRules.size() ? kIntelRules[type] : kFail;
+        if (auto end = Apply(rule, code)) {
+            return *end;
+        }
+    }
+    return code;
+}
+
+int DetectSRecords(const LineView& lines) {
+    int code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line.size() <= 9 || Upper(line[0]) != 'S' || line[1] < '0' || line[1] > '9') {
+            return 0;
+        }
+        const std::string_view rest = line.substr(2);
+        if (rest.size() % 2 != 0 || !StartsWithCount(rest) ||
+            ByteAt(rest, 0) != rest.size() / 2 - 1 || !AllHex(rest)) {
+            return 0;
+        }
+        if (auto end = Apply(kSRecordRules[static_cast<std::size_t>(line[1] - '0')], code)) {
+            return *end;
+        }
+    }
+    return code;
+}
+
+int DetectExtendedTektronix(const LineView& lines) {
+    int code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line.size() < 6 || line[0] != '%') {
+            return 0;
+        }
+        const char type = line[3];
+        if (type == '3') {  // symbol record
+            continue;
+        }
+        if (type != '6' && type != '8') {
+            return 0;
+        }
+        const std::string_view rest = line.substr(1);
+        if (!StartsWithCount(rest) || ByteAt(rest, 0) != rest.size() || !AllHex(rest)) {
+            return 0;
+        }
+        code = 7;
+        if (type == '8') {
+            return code;
+        }
+    }
+    return code;
+}
+
+int DetectTektronix(const LineView& lines) {
+    int code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line.size() < 9 || line[0] != '/') {
+            return 0;
+        }
+        const std::string_view rest = line.substr(1);
+        if (rest.size() % 2 != 0 || !AllHex(rest.substr(0, 8))) {
+            return 0;
+        }
+        int headerSum = 0;
+        for (std::size_t i = 0; i < 6; ++i) {
+            headerSum += Nibble(rest[i]);
+        }
+        if (ByteAt(rest, 6) != (headerSum & 0xFF)) {
+            return 0;
+        }
+        const std::size_t count = ByteAt(rest, 4);
+        if (rest.size() == 8 && count == 0) {
+            return 8;
+        }
+        if (rest.size() / 2 != count + 5 || !AllHex(rest)) {
+            return 0;
+        }
+        code = 8;
+    }
+    return code;
+}
+
+// Both listings: every line has the same length, the colon in its one place and hex digits
+// everywhere else.
+int DetectListing(const LineView& lines) {
+    std::size_t length = 0;
+    for (std::string_view line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (length == 0) {
+            length = line.size();
+        }
+        if (line.size() != length || (length != 11 && length != 7)) {
+            return 0;
+        }
+        const std::size_t colon = length == 11 ? 6 : 4;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (i == colon ? line[i] != ':' : !IsHex(line[i])) {
+                return 0;
+            }
+        }
+    }
+    return length == 7 ? 10 : 9;
+}
+
+constexpr std::array kFamilyTests{DetectIntel, DetectSRecords, DetectExtendedTektronix,
+                                  DetectTektronix, DetectListing};
+
+}  // namespace
+
+int DetectFormat(const LineView& lines) {
+    if (lines.empty()) {
+        return -1;
+    }
+    for (auto test : kFamilyTests) {
+        if (const int code = test(lines); code != 0) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+void LineView::const_iterator::Load() {
+    if (list_ == nullptr || at_ >= list_->Limit()) {
+        line_ = {};
+        next_ = at_;
+        return;
+    }
+    if (list_->lines_ != nullptr) {
+        line_ = (*list_->lines_)[at_];
+        next_ = at_ + 1;
+        return;
+    }
+    const std::string_view text = list_->text_;
+    std::size_t end = text.find_first_of("\r\n", at_);
+    if (end == std::string_view::npos) {
+        end = text.size();
+    }
+    line_ = text.substr(at_, end - at_);
+    next_ = end;
+    if (end < text.size()) {
+        next_ = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+}  // namespace velto::hexformats

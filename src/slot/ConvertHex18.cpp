@@ -1,0 +1,277 @@
+#include "slot/ConvertHex.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hex/HexFile.h"
+#include "link/ProgrammerLink.h"
+#include "slot/ConvertHexText.h"
+#include "store/AtomicFile.h"
+
+namespace velto {
+
+namespace {
+
+// Extended linear address records that mark the PIC18 segments in a HEX file's text.
+constexpr std::string_view kEepromSegment = ":0200000400F00A";  // 0xF00000
+constexpr std::string_view kConfigSegment = ":020000040030CA";  // 0x300000
+constexpr std::string_view kUserIdSegment = ":020000040020DA";  // 0x200000
+constexpr std::string_view kCodeSegment = ":020000040000FA";    // 0x000000
+constexpr std::string_view kEndOfFile = ":00000001FF";
+constexpr std::string_view kAnyExtendedAddress = ":02000004";
+
+constexpr std::size_t kConfigByteCount = 14;
+
+bool Contains(const std::string& line, std::string_view text) {
+    return line.find(text) != std::string::npos;
+}
+
+struct DataRecord {
+    std::uint8_t LowAddress = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+
+// A configuration or user-ID record becomes configuration bytes of every chip programmed from
+// the slot, so it is taken only when it is a whole, well-formed data record whose checksum
+// adds up; trailing blanks are allowed.
+std::optional<DataRecord> ParseDataRecord(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
+    if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    unsigned sum = 0;
+    for (std::size_t pos = 1; pos < line.size(); pos += 2) {
+        const auto value = HexPairAt(line, pos);
+        if (!value) {
+            return std::nullopt;
+        }
+        bytes.push_back(*value);
+        sum += *value;
+    }
+    const std::size_t count = bytes[0];
+    if (bytes.size() != count + 5 || bytes[3] != 0x00 || (sum & 0xFF) != 0) {
+        return std::nullopt;
+    }
+    DataRecord record;
+    record.LowAddress = bytes[2];
+    record.Bytes.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(count));
+    return record;
+}
+
+std::string JoinLines(std::vector<std::string>::const_iterator first,
+                      std::vector<std::string>::const_iterator last) {
+    std::string text;
+    for (auto it = first; it != last; ++it) {
+        text += *it;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void WriteWorkText(const std::filesystem::path& path, const std::string& text) {
+    try {
+        WriteFileAtomically(path, text);
+    } catch (const std::exception& e) {
+        throw ProgrammerError(e.what());
+    }
+}
+
+}  // namespace
+
+void SaveWorkFile(const std::filesystem::path& path, const MemoryImage& image) {
+    WriteFileAtomically(path, FormatHexText(image, hf_IntelPlain));
+}
+
+void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFolder, bool dataSave) {
+    const auto bad = [&data] {
+        return ProgrammerError("Error opening file or bad data \r" + data.HexFileName);
+    };
+    std::vector<std::string> lines;
+    try {
+        lines = ReadTextLines(data.HexFileName);
+    } catch (const std::exception&) {
+        throw bad();
+    }
+    if (lines.empty()) {
+        throw ProgrammerError("Error in " + data.HexFileName + ": The file is empty");
+    }
+    // A segment marker must be followed by a further line.
+    const auto lineAt = [&](std::ptrdiff_t p) -> const std::string& {
+        if (p < 0 || p >= static_cast<std::ptrdiff_t>(lines.size())) {
+            throw bad();
+        }
+        return lines[static_cast<std::size_t>(p)];
+    };
+    const auto erase = [&lines](std::ptrdiff_t p) { lines.erase(lines.begin() + p); };
+
+    data.NoConfigData = 1;
+    data.ShortConfig = false;
+    bool eepromSegment = false;
+    bool configFound = false;
+    std::optional<DataRecord> userIdRecord;
+    std::array<std::uint8_t, kConfigByteCount> config{};
+
+    for (std::ptrdiff_t p = 0; p < static_cast<std::ptrdiff_t>(lines.size()); ++p) {
+        const std::string& line = lines[static_cast<std::size_t>(p)];
+        if (Contains(line, kEepromSegment)) {
+            eepromSegment = true;
+        } else if (Contains(line, kConfigSegment)) {
+            erase(p);
+            data.NoConfigData = 0;
+            configFound = true;
+            config.fill(0xFF);
+            std::size_t total = 0;
+            for (;;) {
+                const std::string& record = lineAt(p);
+                if (Contains(record, kUserIdSegment) || Contains(record, kEndOfFile) ||
+                    Contains(record, kEepromSegment) || Contains(record, kCodeSegment)) {
+                    break;
+                }
+                const auto parsed = ParseDataRecord(record);
+                if (!parsed) {
+                    throw bad();
+                }
+                for (std::size_t i = 0; i < parsed->Bytes.size(); ++i) {
+                    const std::size_t address = parsed->LowAddress + i;
+                    if (address < kConfigByteCount) {
+                        config[address] = parsed->Bytes[i];
+                    }
+                }
+                total += parsed->Bytes.size();
+                erase(p);
+            }
+            --p;
+            data.ShortConfig = total < 8;
+        } else if (Contains(line, kUserIdSegment)) {
+            erase(p);
+            userIdRecord = ParseDataRecord(lineAt(p));
+            if (!userIdRecord) {
+                throw bad();
+            }
+            erase(p);
+            --p;
+        }
+    }
+
+    // Text in no hex format (damaged configuration records are told above) would only fail
+    // in the working file, under the loader's name. A file that held nothing but its
+    // user ID has no code.
+    if (lines.empty()) {
+        lines.emplace_back(kEndOfFile);
+    } else if (HexFile::DetectFormat(lines) <= 0) {
+        throw ProgrammerError("Error in " + data.HexFileName + ": Not a recognised hex format");
+    }
+
+    // Records are sorted by the segment they are in, not by where they stand: an assembler or
+    // a merge tool may put the code behind the data EEPROM. Every extended address record other
+    // than the EEPROM's returns to program memory.
+    std::vector<std::string> flash;
+    std::vector<std::string> eeprom;
+    bool inEeprom = false;
+    for (const std::string& line : lines) {
+        if (Contains(line, kEepromSegment)) {
+            inEeprom = true;
+        } else if (Contains(line, kEndOfFile)) {
+            // Each working file gets its own end record below.
+        } else if (Contains(line, kAnyExtendedAddress)) {
+            inEeprom = false;
+            flash.push_back(line);
+        } else {
+            (inEeprom ? eeprom : flash).push_back(line);
+        }
+    }
+    flash.emplace_back(kEndOfFile);
+    eeprom.emplace_back(kEndOfFile);
+
+    const std::filesystem::path flashPath = settingsFolder / kFlashWorkFile;
+    const std::filesystem::path eepromPath = settingsFolder / kEepromWorkFile;
+    if (!eepromSegment) {
+        // Also a file in another hex format: it goes to the assembly as it was written.
+        WriteWorkText(flashPath, JoinLines(lines.begin(), lines.end()));
+        data.EepromFileName.clear();
+    } else {
+        WriteWorkText(flashPath, JoinLines(flash.begin(), flash.end()));
+        // Without its extended address records the data EEPROM is addressed from 0.
+        WriteWorkText(eepromPath, JoinLines(eeprom.begin(), eeprom.end()));
+        data.EepromFileName = kEepromWorkFile;
+        if (dataSave) {
+            const MemoryImage blank(static_cast<std::uint32_t>(std::max(data.EepromSize, 0)));
+            WriteWorkText(eepromPath, FormatHexText(blank, hf_IntelPlain));
+        }
+    }
+
+    if (configFound) {
+        for (std::size_t i = 0; i < kConfigByteCount; ++i) {
+            data.ConfigBytes[i] = (i >= 8 && data.ShortConfig) ? 0xFF : config[i];
+        }
+    }
+    data.UserId.fill(0xFF);
+    if (userIdRecord) {
+        for (std::size_t i = 0; i < userIdRecord->Bytes.size() && i < data.UserId.size(); ++i) {
+            data.UserId[i] = userIdRecord->Bytes[i];
+        }
+    }
+}
+
+void ApplyMask(SlotBuildRecord& data, const std::string& maskText, int count) {
+    const std::size_t base = count == 8 ? 0 : 8;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t index = base + static_cast<std::size_t>(k);
+        if (index >= data.ConfigBytes.size()) {
+            break;
+        }
+        // A short text masks only the bytes it reaches.
+        if (const auto mask = HexPairAt(maskText, 2 * static_cast<std::size_t>(k))) {
+            data.ConfigBytes[index] &= *mask;
+        }
+    }
+}
+
+CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts) {
+    if (data.NoConfigData != 0) {
+        if (prompts.Ask(MsgKind::Warning, "File Data Warning",
+                        "File does not contain Configuration Words data. Default values will be "
+                        "loaded. \rContinue?",
+                        MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+            return CommandOutcome::Declined;
+        }
+        data.ConfigBytes.fill(0xFF);
+        ApplyMask(data, data.FuseDefaults, 8);
+        ApplyMask(data, data.LockDefaults, 6);
+    } else {
+        ApplyMask(data, data.FuseMask, 8);
+        ApplyMask(data, data.ShortConfig ? data.LockDefaults : data.LockMask, 6);
+    }
+    return CommandOutcome::Done;
+}
+
+CommandOutcome ConvertProgram(const ConversionContext& context) {
+    switch (context.Data.FamilyType) {
+        case 0:
+        case 3:
+            try {
+                SplitHex18(context.Data, context.SettingsFolder, context.DataSave);
+            } catch (const ProgrammerError& e) {
+                context.Prompts.ShowError(e.what());
+                return CommandOutcome::Failed;
+            }
+            return ApplyConfigMasks(context.Data, context.Prompts);
+        case 1:
+            return ConvertPic16(context);
+        case 2:
+            return ConvertJ(context);
+        default:
+            context.Prompts.ShowError("No conversion for device family " +
+                                      std::to_string(context.Data.FamilyType));
+            return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "slot/SlotBuildRecord.h"
+#include "store/IniFile.h"
+
+namespace velto {
+
+// The device database's name as the program knows it; the file on disk may use any letter case.
+inline constexpr const char* kDeviceFileName = "DEVICES.INI";
+
+// One device section of the database. Every key is optional; a missing key (or a missing
+// section) gives the value below.
+struct DeviceValues {
+    std::string Fuses;
+    std::string Lockbits;
+    std::string FDefs;
+    std::string DeviceId = "FFFF";
+    std::string LDefault;
+    std::int32_t EepromSize = 0;
+    std::int32_t FlashSize = 0;
+    // As the file gives them; the record keeps 16 and 8 bits of them, the upload refuses what
+    // does not fit.
+    std::int32_t BlockSize = 8192;
+    std::int32_t BufferSize = 8;
+    std::string EraseCmd = "8080";
+    std::string Type = "A";
+    std::int32_t EraseBlocks = 4;
+    std::int32_t Algorithm = 0;
+    // Only the upload reads these two.
+    std::int32_t ProgTime = 10;
+    std::int32_t EraseTime = 50;
+    bool NoLvp = false;
+    std::int32_t FuseCount = 2;
+    bool Is3VOnly = false;
+    bool Id14Bit = false;
+};
+
+// Whether a section of the database is offered under a "PIC Family" item (0 PIC18F,
+// 1 PIC16F-PIC12F, 2 PIC18 J, 3 PIC18 K). The markers are tested case-sensitively, so a
+// "PIC18F..J.." name belongs to J only and a "PIC18F..K.." name to K only.
+bool IsFamilyDevice(std::int32_t family, const std::string& section);
+// The sections of `family`, in the order given.
+std::vector<std::string> FamilyDevices(std::int32_t family,
+                                       const std::vector<std::string>& sections);
+
+// Puts a device's values into the record, all but the upload's ProgTime and EraseTime.
+void StoreDeviceValues(const DeviceValues& values, SlotBuildRecord& data);
+
+// DEVICES.INI in the program folder. The file is opened afresh by every object, so an edit
+// of the database shows at the next device change or upload.
+class DeviceDatabase {
+  public:
+    explicit DeviceDatabase(const std::filesystem::path& programFolder);
+
+    bool Exists() const;
+    // Section names in file order; none when the file is missing or unreadable.
+    std::vector<std::string> SectionNames() const;
+    // The number of sections whose name holds a capital "K" (the PIC18 K family's marker).
+    std::int32_t CountKSections() const;
+    DeviceValues Read(const std::string& device) const;
+    // A key's text as the file writes it; nothing when the section or the key is missing.
+    std::optional<std::string> Text(const std::string& device, const std::string& key) const;
+
+  private:
+    IniFile ini_;
+};
+
+}  // namespace velto

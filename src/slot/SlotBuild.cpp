@@ -1,0 +1,152 @@
+#include "slot/SlotBuild.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "hex/HexFile.h"
+#include "slot/ConvertHex.h"
+#include "slot/SlotDescription.h"
+#include "slot/SlotHeader.h"
+#include "slot/UploadDevice.h"
+#include "window/MainWindowModel.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kFilenameMinLength = 20;
+// Every address a PIC HEX file uses (code, configuration, data EEPROM at 0xF00000).
+constexpr std::uint32_t kHexCheckSize = 0x1000000;
+
+std::string NameWithoutFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new upload must not build from the last one's working files.
+void PrepareWorkFolder(const std::filesystem::path& folder) {
+    std::filesystem::remove(folder / kEepromWorkFile);
+    std::filesystem::remove(folder / kFlashWorkFile);
+    if (!std::filesystem::exists(folder)) {
+        std::filesystem::create_directories(folder);
+    }
+}
+
+// The conversion copies the HEX file's records into the working files without checking them,
+// so a damaged record would only come to light in a working file, under that file's name and
+// line. It is named in the user's file instead, before anything is converted.
+std::optional<std::string> DamagedRecord(const std::string& hexFile) {
+    try {
+        MemoryImage scratch(kHexCheckSize);
+        LoadHexFile(hexFile, scratch);
+    } catch (const HexChecksumError& e) {
+        return e.what();
+    } catch (const std::exception&) {
+        // Anything else is the conversion's to find and report.
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDirectory& entries,
+                                        const SlotBuildRecord& data, std::uint8_t programmerType,
+                                        Prompter& prompts) {
+    const std::string& typed = request.Description;
+    if (typed.empty() || typed == ui::kDescriptionPrompt ||
+        typed.find("Empty") != std::string::npos) {
+        prompts.Inform("Please enter a Program Description");
+        return nullptr;
+    }
+    std::int32_t number = 1;
+    if (request.Mode == UploadMode::Replace) {
+        number = request.ReplaceIndex + 1;
+    } else if (programmerType >= 2) {
+        number = entries.EntryCount() + 1;
+    }
+    std::string description =
+        FitSlotText(SlotNumberText(number) + " " + typed, SlotHeaderLayout::DescriptionLength);
+    description.resize(SlotHeaderLayout::DescriptionLength, ' ');
+
+    std::int32_t startPage = 0;
+    std::int32_t nextPage = 0;
+    std::int32_t pageCount = 0;
+    if (request.Mode == UploadMode::Replace) {
+        const SlotEntry& replaced = entries.Get(request.ReplaceIndex);
+        startPage = replaced.StartPage();
+        nextPage = replaced.NextPage();
+        pageCount = replaced.PageCount();
+    } else if (entries.EntryCount() > 0) {
+        startPage = entries.Get(entries.EntryCount() - 1).NextPage();
+        nextPage = startPage;
+    }
+    std::string filename = NameWithoutFolder(data.HexFileName);
+    if (filename.size() < kFilenameMinLength) {
+        filename.resize(kFilenameMinLength, ' ');
+    }
+    SlotHeaderBytes header;
+    header.fill(0xFF);
+    return std::make_unique<SlotEntry>(startPage, nextPage, pageCount, description, filename,
+                                       data.DeviceName, header);
+}
+
+SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& request) {
+    SlotBuildResult result;
+    Prompter& prompts = context.Prompts;
+    SlotBuildRecord& data = context.Data;
+    if (const auto fault = DeviceDataFault(data)) {
+        prompts.ShowError(*fault);
+        return result;
+    }
+    if (const auto damage = DamagedRecord(data.HexFileName)) {
+        prompts.ShowError(*damage);
+        return result;
+    }
+    try {
+        PrepareWorkFolder(context.SettingsFolder);
+    } catch (const std::exception& e) {
+        prompts.ShowError(e.what());
+        return result;
+    }
+
+    SlotOptions options = context.Options();
+    const ConversionContext conversion{data, context.SettingsFolder, prompts, options.DataSave,
+                                       options.UnusedFuses};
+    result.Outcome = ConvertProgram(conversion);
+    if (result.Outcome != CommandOutcome::Done) {
+        return result;
+    }
+    result.Outcome = CommandOutcome::Failed;
+    if (context.SyncOptions) {
+        context.SyncOptions();
+    }
+    options = context.Options();
+
+    MemoryImage header(kHeaderImageSize);
+    const auto prepared =
+        PrepareEntry(request, context.Entries, data, context.Geometry.ProgrammerType, prompts);
+    if (!prepared) {
+        return result;
+    }
+    if (context.EntryPrepared) {
+        context.EntryPrepared(*prepared);
+    }
+    try {
+        BuildHeader(header, data, options, prompts);
+    } catch (const HeaderTextError& e) {
+        prompts.ShowError("DEVICES.INI, device " + data.DeviceName + ": " + e.what());
+        return result;
+    }
+    AssembledSlot slot;
+    const AssemblyContext assembly{
+        header, data, options, context.Geometry, request.Mode, context.SettingsFolder, prompts};
+    result.Outcome = AssembleSlot(assembly, *prepared, slot);
+    if (result.Outcome == CommandOutcome::Done) {
+        result.SlotImage = std::move(slot.Image);
+        result.Entry = std::move(slot.Entry);
+    }
+    return result;
+}
+
+}  // namespace velto

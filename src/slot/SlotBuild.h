@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dataflash/SlotEntry.h"
+#include "dataflash/SlotWriter.h"
+#include "hex/MemoryImage.h"
+#include "link/ProgrammerLink.h"
+#include "ports/Prompter.h"
+#include "slot/SlotAssembly.h"
+#include "slot/SlotBuildRecord.h"
+#include "slot/SlotOptions.h"
+#include "window/UnitCommands.h"
+
+namespace velto {
+
+// Where a slot goes and what the user called it.
+struct SlotRequest {
+    UploadMode Mode = UploadMode::New;
+    // The description as typed (DescriptionEdit); the slot number is put in front of it.
+    std::string Description;
+    // Replace: the entry that is overwritten.
+    std::int32_t ReplaceIndex = 0;
+};
+
+// What building a slot works with. The device's values (DEVICES.INI) and the HEX file name
+// are in `Data`; the conversion fills in the rest.
+struct SlotBuildContext {
+    SlotBuildRecord& Data;
+    ProgrammerGeometry& Geometry;
+    const SlotDirectory& Entries;
+    std::filesystem::path SettingsFolder;
+    Prompter& Prompts;
+    // The option controls and settings flags, read before the conversion and again after
+    // SyncOptions.
+    std::function<SlotOptions()> Options;
+    // Optional: brings the option flags in `Data` in line with the controls (the option
+    // handlers), run after the conversion.
+    std::function<void()> SyncOptions;
+    // Optional: told the entry as soon as it is prepared (the window shows its description).
+    std::function<void(const SlotEntry&)> EntryPrepared;
+};
+
+struct SlotBuildResult {
+    CommandOutcome Outcome = CommandOutcome::Failed;
+    // With Done: the slot's bytes (header, code, data EEPROM) and the entry that describes it,
+    // header copy included. Nothing has been written to a programmer.
+    MemoryImage SlotImage;
+    std::unique_ptr<SlotEntry> Entry;
+};
+
+// The entry an upload builds: its number, 32-character description, pages and names. Null
+// (after "Please enter a Program Description") when the typed description cannot be used.
+std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDirectory& entries,
+                                        const SlotBuildRecord& data, std::uint8_t programmerType,
+                                        Prompter& prompts);
+
+// Turns the HEX file into a slot: checks the device values, empties and (when needed)
+// creates the settings folder's working files, converts for the family, prepares the entry,
+// builds the header and assembles the slot. Every question and refusal goes through the
+// prompter; nothing is written to a programmer.
+SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& request);
+
+}  // namespace velto

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dataflash/SlotEntry.h"
+#include "dataflash/UploadMode.h"
+
+namespace velto {
+
+// The settings folder and the program folder, chosen afresh at the start of every Read.
+struct LoaderFolders {
+    std::filesystem::path SettingsFolder;
+    std::filesystem::path ProgramFolder;
+};
+using FolderRule = std::function<LoaderFolders()>;
+
+// The Linux rule: the per-user settings folder, and the program folder found from the
+// executable's location.
+FolderRule FoldersForExecutable(std::filesystem::path executable);
+
+// The main window's state that Read and the whole-unit commands read and write.
+struct LoaderState {
+    std::filesystem::path SettingsFolder;
+    std::filesystem::path ProgramFolder;
+    std::filesystem::path HexFolder;
+    UploadMode LastUpload = UploadMode::New;
+    bool QuitRequested = false;
+    bool DemoMode = false;
+    bool UnattendedLoad = false;
+    bool BatchNew = false;
+    // Read every written page back and compare it: only the 8-way programmer reports a failed
+    // page write itself, so without the read-back a wrongly stored page goes unnoticed.
+    bool VerifyWrites = true;
+    // Settings-file flags without a control.
+    bool OfferPic18KOnType1 = false;
+    bool ResetPulse = false;
+    bool EraseDeviceSize = false;
+    bool EraseWholeSlot = false;
+    bool VddFirst = true;
+    bool LedOptionBit = false;
+    bool SkipBlankEeprom = false;
+    // The device list position last used in each family ("18FDevice", "16FDevice", "JDevice",
+    // "KDevice", "PSDDevice"); negative is none.
+    std::array<std::int32_t, 5> RememberedDevice{0, 0, 0, 0, 0};
+    // Version texts shown in the title ("PCZRM", "PCSUPER" of progsetting.ini).
+    std::string AppVersionHandheld;
+    std::string AppVersionPortable;
+    // The program's command-line parameters: any parameter makes Read load the unit unattended;
+    // the second one is the whole-unit file.
+    std::vector<std::string> Parameters;
+    SlotDirectory Entries;
+};
+
+}  // namespace velto

@@ -1,0 +1,14 @@
+#include "window/SlotListView.h"
+
+namespace velto {
+
+void RefillSlotGrid(SlotListView& window, std::uint8_t programmerType,
+                    const SlotDirectory& entries) {
+    if (programmerType >= 2) {
+        window.ShowSlotList(entries);
+    } else {
+        window.ShowSingleSlot(entries);
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,251 @@
+#include "window/SlotUpload.h"
+
+#include "dataflash/SlotWriter.h"
+#include "slot/UploadDevice.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kEmpty = "Empty";
+constexpr std::int32_t kDemoSingleSlotSize = 0x42000;
+constexpr std::int32_t kDemoSinglePageSize = 264;
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+void Run(const std::function<void()>& handler) {
+    if (handler) {
+        handler();
+    }
+}
+
+// Resets a flag however the loop that set it ends.
+class FlagGuard {
+  public:
+    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+SlotUpload::SlotUpload(UploadPorts ports) : p_(ports) {
+    ui::MainWindowModel& w = p_.Window;
+    w.NewSlotButton.OnClick = [this] { NewSlot(); };
+    w.ReplaceSlotButton.OnClick = [this] { ReplaceSlot(); };
+    w.UploadButton.OnClick = [this] { UploadSlot(); };
+    w.LoadLotsButton.OnClick = [this] { LoadLots(); };
+}
+
+CommandOutcome SlotUpload::NewSlot() {
+    p_.State.LastUpload = UploadMode::New;
+    return UploadSlot();
+}
+
+CommandOutcome SlotUpload::ReplaceSlot() {
+    if (Contains(p_.Window.DescriptionEdit.Text(), kEmpty)) {
+        p_.Prompts.Inform("Please enter a new description");
+        return CommandOutcome::Failed;
+    }
+    p_.State.LastUpload = UploadMode::Replace;
+    return UploadSlot();
+}
+
+void SlotUpload::LoadLots() {
+    const FlagGuard batch(p_.State.BatchNew);
+    std::int32_t i = p_.State.Entries.SelectedIndex();
+    const std::int32_t repeats = p_.Window.LedRepeatSpin.Value() + 1;
+    for (std::int32_t n = 0; n < repeats; ++n, ++i) {
+        if (i < p_.Link.Geometry.MaxSlots) {
+            NewSlot();
+        }
+    }
+}
+
+CommandOutcome SlotUpload::UploadSlot() {
+    try {
+        return Upload();
+    } catch (const std::exception& e) {
+        // What the window's own handler would show for anything unforeseen.
+        p_.Prompts.ShowError(std::string("Application access Error -") + e.what());
+        return CommandOutcome::Failed;
+    }
+}
+
+bool SlotUpload::SelectedSlotIsEmpty() const {
+    const std::int32_t index = p_.Window.SlotGrid.Row() - 1;
+    const SlotDirectory& entries = p_.State.Entries;
+    return index >= 0 && index < entries.EntryCount() &&
+           Contains(entries.Get(index).Description(), kEmpty);
+}
+
+bool SlotUpload::DuplicatesAccepted(UploadMode mode) {
+    const SlotDirectory& entries = p_.State.Entries;
+    const std::int32_t replaced = p_.Window.SlotGrid.Row() - 1;
+    const auto differs = [&](std::int32_t i) { return mode == UploadMode::New || i != replaced; };
+    const auto ask = [&](const std::string& what, const std::string& slot) {
+        return p_.Prompts.Ask(MsgKind::Warning, "",
+                              what + " already exists\rSlot number " + slot + "\r\r" +
+                                  "Do you want to continue?",
+                              MsgButtons::YesNo, MsgResult::Yes) == MsgResult::Yes;
+    };
+    const std::int32_t byName =
+        entries.Find(p_.Data.HexFileName, ef_Filename, 0, true, false, true);
+    if (byName >= 0 && differs(byName) &&
+        !ask("This filename", entries.Get(byName).Description().substr(0, 3))) {
+        return false;
+    }
+    const std::int32_t byText =
+        entries.Find(p_.Window.DescriptionEdit.Text(), ef_Description, 0, true, false, true);
+    if (byText >= 0 && differs(byText)) {
+        const std::string& description = entries.Get(byText).Description();
+        const std::string slot =
+            Contains(description, kEmpty) ? SlotNumberText(byText + 1) : description.substr(0, 3);
+        if (!ask("This Description", slot)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SlotUpload::NewSlotFits() const {
+    const SlotDirectory& entries = p_.State.Entries;
+    const ProgrammerGeometry& g = p_.Link.Geometry;
+    if (entries.EntryCount() >= g.MaxSlots || g.PageSize <= 0) {
+        return false;
+    }
+    const std::int64_t start =
+        entries.EntryCount() == 0 ? 0 : entries.Get(entries.EntryCount() - 1).NextPage();
+    return start + g.SlotBlockSize / g.PageSize <= g.DataFlashSize / g.PageSize;
+}
+
+void SlotUpload::SyncOptionFlags() {
+    ui::MainWindowModel& w = p_.Window;
+    Run(w.ProgModeGroup.OnClick);
+    Run(w.BulkEraseCheck.OnClick);
+    Run(w.MatchDeviceIdCheck.OnClick);
+    Run(w.ProgramUserIdCheck.OnClick);
+    Run(w.VerifyConfigCheck.OnClick);
+    Run(w.PreserveDataCheck.OnClick);
+}
+
+SlotBuildResult SlotUpload::BuildFromWindow(UploadMode mode) {
+    ui::MainWindowModel& w = p_.Window;
+    LoaderState& state = p_.State;
+    SlotBuildRecord& data = p_.Data;
+    ProgrammerGeometry& geometry = p_.Link.Geometry;
+    Prompter& prompts = p_.Prompts;
+    SlotBuildResult refused;
+    if (data.DeviceName.empty()) {
+        return refused;
+    }
+    Run(w.DeviceCombo.OnChange);
+    if (const auto fault = ReadDeviceForUpload(state.ProgramFolder, data.DeviceName, data)) {
+        prompts.ShowError(*fault);
+        return refused;
+    }
+
+    const SlotRequest request{mode, w.DescriptionEdit.Text(), w.SlotGrid.Row() - 1};
+    const SlotBuildContext context{
+        data,
+        geometry,
+        state.Entries,
+        state.SettingsFolder,
+        prompts,
+        [this] { return ReadSlotOptions(p_.Window, p_.State, p_.Link.Geometry.ProgrammerType); },
+        [this] { SyncOptionFlags(); },
+        [this, mode, &request](const SlotEntry& entry) {
+            if (mode == UploadMode::Replace) {
+                p_.State.Entries.SetSelectedIndex(request.ReplaceIndex);
+            }
+            p_.Window.SelectedDescriptionEdit.SetText(entry.Description());
+        }};
+    return BuildSlot(context, request);
+}
+
+CommandOutcome SlotUpload::Upload() {
+    ui::MainWindowModel& w = p_.Window;
+    LoaderState& state = p_.State;
+    SlotBuildRecord& data = p_.Data;
+    ProgrammerGeometry& geometry = p_.Link.Geometry;
+    Prompter& prompts = p_.Prompts;
+    const auto mode = state.LastUpload;
+
+    if (data.DeviceName.empty()) {
+        return CommandOutcome::Failed;
+    }
+    if (data.HexFileName.empty()) {
+        prompts.Inform("No filename set");
+        return CommandOutcome::Failed;
+    }
+    // A one-program programmer has no Replace: its New writes the one slot, Empty or not.
+    if (mode == UploadMode::New && geometry.ProgrammerType >= 2 &&
+        (Contains(w.SelectedDescriptionEdit.Text(), kEmpty) || SelectedSlotIsEmpty())) {
+        prompts.Inform("To load Empty slot, Please use Replace Program");
+        return CommandOutcome::Failed;
+    }
+    if (state.DemoMode) {
+        if (geometry.ProgrammerType >= 2) {
+            prompts.Inform("No Programmer Data. Read Programmer First");
+            return CommandOutcome::Failed;
+        }
+        geometry.DataFlashSize = kDemoSingleSlotSize;
+        geometry.SlotBlockSize = kDemoSingleSlotSize;
+        geometry.PageSize = kDemoSinglePageSize;
+    }
+    if (mode == UploadMode::New && geometry.ProgrammerType >= 2 && !NewSlotFits()) {
+        prompts.Inform("Programmer is full");
+        return CommandOutcome::Failed;
+    }
+    if (geometry.ProgrammerType == 1 && (data.Algorithm == 12 || data.Algorithm == 13) &&
+        prompts.Ask(MsgKind::Warning, "",
+                    "Device needs 9V VPP\rOld type programmer only supplies 12.5V\r\rDo you "
+                    "want to continue?",
+                    MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    if (geometry.ProgrammerType == 3 && !state.BatchNew && !DuplicatesAccepted(mode)) {
+        return CommandOutcome::Declined;
+    }
+
+    SlotBuildResult built = BuildFromWindow(mode);
+    if (built.Outcome != CommandOutcome::Done) {
+        return built.Outcome;
+    }
+    slotImage_ = std::move(built.SlotImage);
+
+    geometry.SavedProgrammerType = geometry.ProgrammerType;
+    const SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows, state.VerifyWrites};
+    const SlotWriteOutcome written =
+        WriteSlot(writer, slotImage_, *built.Entry, state.Entries, data.FlashSize, data.EepromSize,
+                  mode, state.BatchNew);
+    if (written != SlotWriteOutcome::Written) {
+        if (written == SlotWriteOutcome::FellBack) {
+            ListFallenBackSlot(state.Entries, built.Entry->StartPage());
+            RefillSlotGrid(p_.Contents, geometry.ProgrammerType, state.Entries);
+        }
+        return CommandOutcome::Failed;
+    }
+
+    SlotDirectory& entries = state.Entries;
+    if (geometry.ProgrammerType < 2) {
+        entries.Clear();
+    }
+    if (mode == UploadMode::Replace && geometry.ProgrammerType >= 2) {
+        const std::int32_t index = entries.SelectedIndex();
+        entries.Delete(index);
+        entries.Insert(index, std::move(built.Entry));
+    } else {
+        entries.Add(std::move(built.Entry));
+    }
+    RefillSlotGrid(p_.Contents, geometry.ProgrammerType, entries);
+    return CommandOutcome::Done;
+}
+
+}  // namespace velto

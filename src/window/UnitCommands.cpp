@@ -1,0 +1,454 @@
+#include "window/UnitCommands.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "dataflash/DataFlashOperations.h"
+#include "dataflash/ReadSlotDirectory.h"
+#include "dataflash/UnfinishedWriteRepair.h"
+#include "dataflash/UnitFile.h"
+#include "hex/HexFile.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kNoProgrammer = "No Programmer Detected. Read Programmer First";
+
+// One command's progress window: opened at the start, released when the command ends,
+// whichever way it ends.
+class ProgressWindow {
+  public:
+    ProgressWindow(ProgressViewFactory& factory, ProgrammerLink& link)
+        : view_(factory.OpenProgressView()), form_(link, *view_) {}
+    ~ProgressWindow() { Release(); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    DataFlashOperations& Form() { return form_; }
+    ProgressView& View() { return *view_; }
+    void Release() {
+        if (!released_) {
+            released_ = true;
+            view_->Close();
+        }
+    }
+
+  private:
+    std::unique_ptr<ProgressView> view_;
+    DataFlashOperations form_;
+    bool released_ = false;
+};
+
+std::filesystem::path FolderOf(const std::string& fileName) {
+    return std::filesystem::path(fileName).parent_path() / "";
+}
+
+// Why a whole-unit file cannot stand for a whole unit, when it cannot: the slot its data
+// stops short of first, else a missing end record.
+std::optional<std::string> IncompleteUnitFile(const MemoryImage& image,
+                                              const ProgrammerGeometry& geometry,
+                                              THexEnding ending) {
+    if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
+        return "slot " + SlotNumberText(*slot) + " ends beyond the file's data";
+    }
+    if (ending == THexEnding::Missing) {
+        return std::string("it ends without its end record");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ReadOutcome UnitCommands::Read() {
+    LoaderState& state = p_.State;
+    ProgrammerLink& link = p_.Link;
+    SlotListView& window = p_.Window;
+
+    const LoaderFolders folders = p_.Folders();
+    state.SettingsFolder = folders.SettingsFolder;
+    state.ProgramFolder = folders.ProgramFolder;
+    link.SettingsFolder = folders.SettingsFolder;
+    link.ProgramFolder = folders.ProgramFolder;
+    std::error_code ignored;  // a missing folder shows up when a file is written there
+    std::filesystem::create_directories(state.SettingsFolder, ignored);
+
+    MsgResult answer = MsgResult::Retry;
+    state.LastUpload = UploadMode::New;
+    state.QuitRequested = false;
+    state.DemoMode = false;
+    state.UnattendedLoad = !state.Parameters.empty();
+    bool updated = false;
+    ReadOutcome outcome{ReadState::Normal, CommandOutcome::Done};
+
+    while (answer == MsgResult::Retry) {
+        bool failed = false;
+        window.SetBusyCursor(true);
+        try {
+            link.IdentifyProgrammer();
+            if (link.Geometry.ProgrammerType == 3) {
+                // Leaves this PC's tag in the programmer; later writes check it.
+                link.CheckSameProgrammer();
+            }
+        } catch (const ProgrammerError& e) {
+            window.SetBusyCursor(false);
+            failed = true;
+            link.DisconnectUsb();
+            answer = p_.Prompts.Ask(
+                MsgKind::Error, "", e.what(),
+                state.UnattendedLoad ? MsgButtons::AbortRetry : MsgButtons::AbortRetryIgnore,
+                MsgResult::Retry);
+            const bool offered = answer == MsgResult::Retry ||
+                                 (answer == MsgResult::Ignore && !state.UnattendedLoad);
+            if (!offered) {
+                answer = MsgResult::Abort;
+            }
+        } catch (const FirmwareUpdateNeeded& e) {
+            failed = true;
+            link.DisconnectUsb();
+            const ProgrammerGeometry& g = link.Geometry;
+            // Decided once: the file the question names is the one the update programs, also
+            // where identification could not tell which programmer it was.
+            FirmwareUpdateRequest request{
+                state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName, {}};
+            request.FirmwareFile = p_.Updater.FirmwareFileFor(request);
+            const std::string text = std::string(e.what()) + "\r" +
+                                     "Version:" + g.SoftwareVersionText + "\r" +
+                                     "Firmware:" + request.FirmwareFile.string() + "\r" +
+                                     "Click Cancel to Exit and check battery or OK to do Update";
+            if (p_.Prompts.AskFirmwareUpdate(text) != MsgResult::Ok) {
+                window.SetBusyCursor(false);
+                answer = MsgResult::Abort;
+                break;
+            }
+            updated = true;
+            ProgressWindow progress(p_.ProgressWindows, link);
+            const bool ok = p_.Updater.UpdateFirmware(request, progress.View());
+            progress.Release();
+            answer = ok ? MsgResult::Ok : MsgResult::Abort;
+            // After a good update the programmer runs its new firmware: read it at once.
+            failed = !ok;
+        }
+
+        if (!failed) {
+            state.Entries.Clear();
+            try {
+                if (updated) {
+                    link.IdentifyProgrammer();
+                    if (link.Geometry.ProgrammerType == 3) {
+                        // The new firmware starts without this PC's tag; later writes check it.
+                        link.CheckSameProgrammer();
+                    }
+                }
+                link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
+                ReadSlotDirectory(link, state.Entries);
+            } catch (const ProgrammerError& e) {
+                // Every way out closes the link before the user is told.
+                link.DisconnectUsb();
+                p_.Prompts.ShowError(
+                    std::string(updated ? e.what() : "Error reading program list") + " - Closing");
+                answer = MsgResult::Abort;
+                break;
+            } catch (const FirmwareUpdateNeeded&) {
+                link.DisconnectUsb();
+                p_.Prompts.ShowError("Still No Communication - Closing. Check battery");
+                answer = MsgResult::Abort;
+                break;
+            }
+            try {
+                RepairUnfinishedWrite(link, state.Entries, p_.Prompts);
+            } catch (const std::exception& e) {
+                // The list as read stands; the journal stays for the next Read.
+                p_.Prompts.ShowError(e.what());
+            }
+            answer = MsgResult::Ok;  // ends the loop
+            window.SetBusyCursor(false);
+            RefillSlotGrid(window, link.Geometry.ProgrammerType, state.Entries);
+            link.DisconnectUsb();
+            if (state.UnattendedLoad) {
+                outcome = {ReadState::Unattended, LoadUnit()};
+                state.QuitRequested = true;
+                window.CloseMainWindow();
+            } else {
+                try {
+                    window.ConfigureForProgrammerType(link.Geometry.ProgrammerType);
+                } catch (const ProgrammerError&) {
+                    if (link.Connected) {
+                        link.DisconnectUsb();
+                    }
+                    p_.Prompts.ShowError("Error opening Device File - " +
+                                         state.ProgramFolder.string() + "devices.ini" +
+                                         " - Closing");
+                    answer = MsgResult::Abort;
+                    break;
+                }
+            }
+        } else if (answer == MsgResult::Ignore) {
+            state.DemoMode = true;
+            state.Entries.Clear();
+            window.ShowDemoMode();
+            link.Geometry.ProgrammerType = p_.TypeDialog.ChooseProgrammerType();
+            try {
+                window.ConfigureForProgrammerType(link.Geometry.ProgrammerType);
+            } catch (const ProgrammerError&) {
+                // Without the device database the program cannot go on, as after a good read.
+                p_.Prompts.ShowError("Error opening Device File - " + state.ProgramFolder.string() +
+                                     "devices.ini" + " - Closing");
+                answer = MsgResult::Abort;
+                break;
+            }
+            window.ClearSlotRows();
+            window.OnFamilyChanged();
+            outcome.State = ReadState::Demo;
+        }
+    }
+
+    if (answer == MsgResult::Abort) {
+        state.QuitRequested = true;
+        window.CloseMainWindow();
+        outcome = {ReadState::Quit, CommandOutcome::Failed};
+    }
+    window.SetBusyCursor(false);
+    return outcome;
+}
+
+CommandOutcome UnitCommands::LoadUnit() {
+    LoaderState& state = p_.State;
+    ProgrammerLink& link = p_.Link;
+    if (state.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    if (p_.Prompts.Ask(MsgKind::Warning, "",
+                       "This Operation will replace ALL existing programs\r\r"
+                       "Do you want to continue?",
+                       MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    std::string fileName;
+    if (state.Parameters.size() < 2) {
+        const auto chosen = p_.Prompts.OpenFile("", kUnitFileFilter, state.HexFolder.string());
+        if (!chosen) {
+            return CommandOutcome::Declined;
+        }
+        fileName = *chosen;
+    } else {
+        fileName = state.Parameters[1];
+    }
+    state.HexFolder = FolderOf(fileName);
+
+    p_.Window.SetBusyCursor(true);
+    const ProgrammerGeometry& geometry = link.Geometry;
+    MemoryImage slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    THexEnding ending = THexEnding::Undefined;
+    try {
+        // A file that holds no data (only line ends, only an end record) stands for no unit
+        // at all, like an empty file: writing it would erase every program.
+        if (HexFile::LoadFromFile(fileName, slotImage, 0, &ending) == -1 ||
+            slotImage.LastUsedAddress() < 0) {
+            p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                           "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
+            p_.Window.SetBusyCursor(false);
+            return CommandOutcome::Failed;
+        }
+    } catch (const std::exception& e) {
+        p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        p_.Window.SetBusyCursor(false);
+        return CommandOutcome::Failed;
+    }
+    // A file cut short (a copy interrupted while saving, a transfer that stopped) still reads
+    // line by line; loaded, it would leave the target with slots whose code or headers are the
+    // ones the programmer held before, which it would then burn into chips.
+    if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
+        p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                       "Programmer file " + fileName + " is incomplete: " + *why, MsgButtons::Ok,
+                       MsgResult::Ok);
+        p_.Window.SetBusyCursor(false);
+        return CommandOutcome::Failed;
+    }
+
+    // Every page of the image is written, blank or not: the file stands for the whole unit, and
+    // a skipped page would keep whatever the target programmer held there.
+    const SlotWrite slot{slotImage, 0, LoadPageCount(slotImage, geometry.PageSize),
+                         geometry.DataFlashSize, 0};
+    bool ok = false;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Loading Programmer");
+        progress.View().SetMessage("Checking Programmer");
+        try {
+            ok = progress.Form().WriteImageWithProgress(
+                PlanUnitLoad(slot, geometry, state.Entries, state.VerifyWrites));
+            if (!state.UnattendedLoad) {
+                // Show what was written; the link stays open for the next identification.
+                link.IdentifyProgrammer();
+                ReadSlotDirectory(link, state.Entries);
+            }
+        } catch (const ProgrammerError& e) {
+            progress.Release();
+            const auto* failed = dynamic_cast<const WriteFailed*>(&e);
+            if (failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack &&
+                !state.UnattendedLoad) {
+                ListWhatIsLeft();
+            }
+            p_.Window.SetBusyCursor(false);
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    if (!ok) {
+        p_.Window.SetBusyCursor(false);
+        p_.Prompts.ShowError("Programmer Load Error");
+        return CommandOutcome::Failed;
+    }
+    RefillSlotGrid(p_.Window, geometry.ProgrammerType, state.Entries);
+    p_.Window.SetBusyCursor(false);
+    if (!state.BatchNew) {
+        p_.Prompts.Inform("Programmer Loaded successfully\r" + fileName);
+    }
+    return CommandOutcome::Done;
+}
+
+void UnitCommands::ListWhatIsLeft() {
+    ProgrammerLink& link = p_.Link;
+    try {
+        link.IdentifyProgrammer();
+        ReadSlotDirectory(link, p_.State.Entries);
+    } catch (const std::exception&) {
+        // The list cannot be read now; the user has been told what the programmer holds.
+        p_.State.Entries.Clear();
+    }
+    link.DisconnectUsb();
+    RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, p_.State.Entries);
+}
+
+CommandOutcome UnitCommands::CopyUnit() {
+    LoaderState& state = p_.State;
+    ProgrammerLink& link = p_.Link;
+    if (state.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    const std::string duration = CopyDuration(link.Geometry.ProgrammerType);
+    if (state.Entries.EntryCount() == 0) {
+        p_.Prompts.Inform("Cannot copy as the Programmer is empty");
+        return CommandOutcome::Failed;
+    }
+    if (p_.Prompts.Ask(
+            MsgKind::Warning, "",
+            "This Operation can take up to " + duration + "\r\r" + "Do you want to continue?",
+            MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    const auto chosen = p_.Prompts.SaveFile("", kUnitFileFilter, "prg", state.HexFolder.string());
+    if (!chosen) {
+        return CommandOutcome::Declined;
+    }
+    state.HexFolder = FolderOf(*chosen);
+
+    p_.Window.SetBusyCursor(true);
+    bool ok = false;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Copying Programmer");
+        progress.View().SetMessage("Checking Programmer");
+        progress.View().Show();
+        try {
+            // The slot count is the one the last Read found.
+            ok = progress.Form().CopyUnitToFile(*chosen, state.Entries.EntryCount());
+        } catch (const ProgrammerError& e) {
+            progress.Release();
+            p_.Window.SetBusyCursor(false);
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    p_.Window.SetBusyCursor(false);
+    if (!ok) {
+        p_.Prompts.ShowError("Programmer Read Error");
+        return CommandOutcome::Failed;
+    }
+    p_.Prompts.Inform("Programmer Copied successfully\r" + *chosen);
+    return CommandOutcome::Done;
+}
+
+CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
+    ProgrammerLink& link = p_.Link;
+    if (p_.State.DemoMode) {
+        p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    const ProgrammerGeometry& geometry = link.Geometry;
+    MemoryImage unitImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
+    try {
+        if (HexFile::LoadFromFile(fileName, unitImage, 0) == -1 ||
+            unitImage.LastUsedAddress() < 0) {
+            p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
+                           "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
+            return CommandOutcome::Failed;
+        }
+    } catch (const std::exception& e) {
+        p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
+        return CommandOutcome::Failed;
+    }
+    // The pages a Load Unit of this file writes.
+    const SlotWrite unit{unitImage, 0, LoadPageCount(unitImage, geometry.PageSize),
+                         geometry.DataFlashSize, 0};
+    std::optional<std::int32_t> differs;
+    {
+        ProgressWindow progress(p_.ProgressWindows, link);
+        progress.View().SetCaption("Verifying Programmer");
+        try {
+            // A copy marks the slot positions behind its slots so that a load ends the
+            // directory there; a programmer that ends it with blank or erased bytes holds the
+            // same programs.
+            differs =
+                progress.Form().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
+        } catch (const ProgrammerError& e) {
+            progress.Release();
+            p_.Prompts.ShowError(e.what());
+            return CommandOutcome::Failed;
+        }
+    }
+    if (differs) {
+        const std::int32_t pagesPerSlot =
+            geometry.ProgrammerType >= 2 ? std::max(geometry.SlotBlockSize / geometry.PageSize, 1)
+                                         : std::numeric_limits<std::int32_t>::max();
+        const std::int32_t slot = *differs / pagesPerSlot + 1;
+        p_.Prompts.ShowError("Verify failed at page " + std::to_string(*differs) + " (slot " +
+                             SlotNumberText(slot) + ")\r" + fileName);
+        return CommandOutcome::Failed;
+    }
+    p_.Prompts.Inform("Programmer matches\r" + fileName);
+    return CommandOutcome::Done;
+}
+
+CommandOutcome UnitCommands::EraseUnit() {
+    LoaderState& state = p_.State;
+    ProgrammerLink& link = p_.Link;
+    if (p_.Prompts.Ask(MsgKind::Warning, "", "Are you sure you want to erase ALL programs?",
+                       MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+        return CommandOutcome::Declined;
+    }
+    p_.Window.SetBusyCursor(true);
+    ProgressWindow progress(p_.ProgressWindows, link);
+    progress.View().SetMessage("Checking Programmer");
+    try {
+        progress.Form().EraseUnitWithProgress();
+    } catch (const ProgrammerError& e) {
+        progress.Release();
+        p_.Window.SetBusyCursor(false);
+        p_.Prompts.ShowError(e.what());
+        return CommandOutcome::Failed;
+    }
+    state.Entries.Clear();
+    RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, state.Entries);
+    progress.Release();
+    p_.Window.SetBusyCursor(false);
+    p_.Prompts.Inform("Programmer Erased");
+    p_.Window.ShowTitleRowOnly();
+    return CommandOutcome::Done;
+}
+
+}  // namespace velto
