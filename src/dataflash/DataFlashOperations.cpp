@@ -1,7 +1,5 @@
 #include "dataflash/DataFlashOperations.h"
 
-// (Named ProgMainForm.cpp: the build keeps files ending in "Main.cpp" out of libraries.)
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
