@@ -11,7 +11,8 @@
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "window/Profile.h"
-#include "window/SlotListPanel.h"
+#include "window/SlotDetails.h"
+#include "window/SlotRows.h"
 
 namespace velto::cli {
 

@@ -15,7 +15,8 @@
 #include "app/cli/SlotSetup.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
-#include "window/SlotListPanel.h"
+#include "window/SlotDetails.h"
+#include "window/SlotRows.h"
 #include "window/UnitCommands.h"
 
 namespace velto::cli {
