@@ -97,7 +97,7 @@ void PrintEntry(std::ostream& out, const SlotEntry& entry) {
 int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
                  const std::function<int(MainWindowController&)>& work) {
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
@@ -218,7 +218,7 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }

@@ -10,11 +10,11 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliPorts.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
+#include "app/shared/IspFirmwareUpdater.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 #include "window/UnitCommands.h"
@@ -144,7 +144,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
 
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
@@ -157,7 +157,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
-    IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
+    shared::IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);
     UnitCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
