@@ -210,6 +210,13 @@ std::int32_t SlotListPanel::FindNext(const std::string& text, bool matchCase, bo
     return -1;
 }
 
+void SlotListPanel::SelectSlot(std::int32_t row) {
+    ui::Grid& grid = p_.Window.SlotGrid;
+    grid.SetCol(0);
+    grid.SetRow(row);
+    OnSlotRowClicked();
+}
+
 void SlotListPanel::OnSlotRowClicked() {
     const std::int32_t row = p_.Window.SlotGrid.Row();
     if (row < 1 || row > p_.State.Entries.EntryCount()) {

@@ -59,6 +59,9 @@ class SlotListPanel {
     // row found and returns its entry index; -1 (and " Not Found" shown) when none matches.
     std::int32_t FindNext(const std::string& text, bool matchCase, bool wholeWord);
 
+    // Selects grid row `row` (slot `row`, 1-based) as a click on its first cell does: the
+    // labels beside the grid name the slot, and in details mode its settings are applied.
+    void SelectSlot(std::int32_t row);
     void OnSlotRowClicked();
     // Turns Show Slot Details on or off.
     void ToggleSlotDetails();

@@ -235,6 +235,26 @@ TEST_F(SlotListTest, RowClicksApplyDetailsOnlyInDetailsModeAndNeverForEmptySlots
     EXPECT_FALSE(slots.ApplySlotDetails(3));
 }
 
+TEST_F(SlotListTest, SelectSlotDoesWhatAClickOnTheRowsFirstCellDoes) {
+    SlotHeaderBytes& h = AddSlot("Lamp", "lamp.hex", "PIC16F628A");
+    h[45] = 0x04;
+    Commit(0);
+    AddSlot("Motor", "motor.hex", "PIC18F452");
+    slots.ShowSlotList(state.Entries);
+    window.SlotGrid.UserClick(2, 2);
+    window.ShowDetailsButton.Click();
+
+    slots.SelectSlot(1);
+    EXPECT_EQ(window.SlotGrid.Row(), 1);
+    EXPECT_EQ(window.SlotGrid.Col(), 0);
+    EXPECT_EQ(window.DescriptionSlotNumberLabel.Caption(), "001");
+    EXPECT_EQ(window.SelectedSlotNumberLabel.Caption(), "001");
+    EXPECT_EQ(window.DescriptionEdit.Text(), "Lamp");
+    // In details mode the slot's settings are applied, as for the user's click.
+    EXPECT_EQ(window.FamilyGroup.ItemIndex(), 1);
+    EXPECT_EQ(window.DeviceCombo.Text(), "PIC16F628A");
+}
+
 TEST_F(SlotListTest, DetailsSummaryOfAHeader) {
     SlotHeaderBytes& h = AddSlot("Lamp", "lamp.hex", "PIC16F628A");
     h[45] = 0x04 | 0x80 | 0x40;

@@ -281,10 +281,8 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
                 // The profile names the slot's file in the folder of the profile.
                 const std::filesystem::path path =
                     std::filesystem::absolute(WithProfileExtension(*profile));
-                form.State.HexFolder = path.parent_path() / "";
-                form.Window.HexFileEdit.SetText(TrimPadding(entry.Filename()));
-                form.Data.HexFileName =
-                    (form.State.HexFolder / TrimPadding(entry.Filename())).string();
+                form.SlotOptions().UseHexFile(path.parent_path() / "" /
+                                              TrimPadding(entry.Filename()));
                 form.Profiles().SaveProfileTo(path);
                 ctx.out << "Profile saved: " << path.string() << "\n";
             }
