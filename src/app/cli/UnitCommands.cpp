@@ -184,9 +184,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                 }
                 break;
             case UnitCommand::LoadUnit: {
-                // As when the loader is started with a file: Read, then Load Unit at once.
-                state.Parameters = {std::string(info.name), *file};
-                const ReadOutcome read = commands.Read();
+                const ReadOutcome read = commands.ReadAndLoadUnit(*file);
                 if (read.State == ReadState::Unattended) {
                     status = ExitFor(read.Load);
                 }
