@@ -15,7 +15,8 @@ MainWindowController::MainWindowController(MainFormPorts ports)
       settings_(Window, State, Data, p_.Link, p_.Prompts),
       profiles_(Window, State, Data, p_.Prompts),
       slots_(SlotListPorts{Window, State, Data, p_.Link, p_.Prompts, p_.ProgressWindows, p_.Clip}),
-      upload_(UploadPorts{Window, State, Data, p_.Link, p_.Prompts, p_.ProgressWindows, *this}) {
+      upload_(UploadPorts{Window, State, Data, p_.Link, p_.Prompts, p_.ProgressWindows, *this}),
+      slotOptions_(Window, State, Data, devices_) {
     layout_.SetUpGridTitle();
     slots_.ShowFindDialog = [this] { p_.Shell.ShowFindDialog(); };
     WireButtons();

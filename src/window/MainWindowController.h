@@ -21,6 +21,7 @@
 #include "window/Settings.h"
 #include "window/SlotListPanel.h"
 #include "window/SlotListView.h"
+#include "window/SlotOptionsActions.h"
 #include "window/SlotUpload.h"
 #include "window/UnitCommands.h"
 
@@ -99,6 +100,8 @@ class MainWindowController final : public SlotListView {
     SlotListPanel& Slots() { return slots_; }
     SlotUpload& Upload() { return upload_; }
     UnitCommands& Commands() { return commands_; }
+    // The slot's family, device, options, HEX file and description set by name.
+    SlotOptionsActions& SlotOptions() { return slotOptions_; }
 
     // SlotListView: what Read and the whole-unit commands ask of the window.
     void SetBusyCursor(bool busy) override;
@@ -125,6 +128,7 @@ class MainWindowController final : public SlotListView {
     ProfileCommands profiles_;
     SlotListPanel slots_;
     SlotUpload upload_;
+    SlotOptionsActions slotOptions_;
 };
 
 }  // namespace velto

@@ -1,13 +1,13 @@
 #include "window/SlotListPanel.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <memory>
 
 #include "dataflash/SlotWriter.h"
 #include "store/Blanks.h"
 #include "window/Settings.h"
+#include "window/SlotDetails.h"
+#include "window/SlotRows.h"
 
 namespace velto {
 
@@ -15,226 +15,9 @@ using settings_detail::SelectAndRun;
 
 namespace {
 
-// Header bytes the window's settings are stored in.
-namespace Header {
-constexpr std::size_t OptionsA = 45;      // 0x80 match ID, 0x40 HV, 0x20 user ID, 0x10 bulk erase,
-                                          // 0x08 no config verify, 0x04 PIC16 family
-constexpr std::size_t ProgramOps = 46;    // PIC16: 0x0C mask, 0x04 code, 0x08 data
-constexpr std::size_t OptionsB = 47;      // 0x80 PIC18 J, 0x40 keep data, 0x20 PIC18 K,
-                                          // 0x02 keep boot block
-constexpr std::size_t JConfig = 56;       // 8 configuration bytes of a PIC18 J slot
-constexpr std::size_t Supply = 81;        // 0xFF: 5 V supply
-constexpr std::size_t CurrentCount = 82;  // 2 bytes, high byte first
-constexpr std::size_t CountLimit = 84;    // 2 bytes, high byte first; 0xFFFF: no limit
-constexpr std::size_t LedRepeat = 86;
-}  // namespace Header
-
-constexpr std::array<std::uint8_t, 8> kUnmaskedJConfig{0xFF, 0xF7, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF};
-constexpr std::array<const char*, 4> kFamilyNames{"PIC18F", "PIC16F-PIC12F", "PIC18 J", "PIC18 K"};
 constexpr const char* kKFamilyItem = "PIC18 K ";
-constexpr std::size_t kDescriptionLength = SlotHeaderLayout::DescriptionLength;
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string{} : TrimPadding(text.substr(first));
-}
-
-std::string ThreeDigits(std::int32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", number);
-    return text;
-}
-
-bool IsEmptySlot(const SlotEntry& entry) {
-    return entry.Description().find("Empty") != std::string::npos;
-}
-
-std::uint16_t BigEndian(const SlotHeaderBytes& h, std::size_t at) {
-    return static_cast<std::uint16_t>(h[at] << 8 | h[at + 1]);
-}
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-// The find dialog's test of one field: contained, or (whole word) equal to the field without
-// its padding.
-bool FindMatches(std::string field, std::string text, bool matchCase, bool wholeWord) {
-    if (!matchCase) {
-        field = Upper(std::move(field));
-        text = Upper(std::move(text));
-    }
-    return wholeWord ? TrimPadding(field) == text : field.find(text) != std::string::npos;
-}
-
-const char* OnOff(bool on) {
-    return on ? "on" : "off";
-}
 
 }  // namespace
-
-bool EntryMatchesFind(const SlotEntry& entry, const std::string& text, bool matchCase,
-                      bool wholeWord) {
-    return FindMatches(entry.Filename(), text, matchCase, wholeWord) ||
-           FindMatches(entry.Description(), text, matchCase, wholeWord);
-}
-
-std::string EmptySlotDescription() {
-    std::string text = "Empty";
-    text.resize(kDescriptionLength, ' ');
-    return text;
-}
-
-std::vector<std::string> SlotRowCells(const SlotEntry& entry, std::int32_t index) {
-    std::string description = entry.Description();
-    if (IsEmptySlot(entry)) {
-        description.push_back(' ');
-        description.append(ThreeDigits(index + 1));
-    }
-    return {description, TrimPadding(entry.Filename()), TrimPadding(entry.Device())};
-}
-
-SlotRowLabels LabelsForSlot(const SlotEntry& entry, std::int32_t index) {
-    if (IsEmptySlot(entry)) {
-        return {ThreeDigits(index + 1), Trim(entry.Description())};
-    }
-    const std::string& description = entry.Description();
-    return {description.substr(0, 3), description.size() > 4 ? description.substr(4, 28) : ""};
-}
-
-std::string ClipboardText(const std::vector<std::vector<std::string>>& rows) {
-    std::string text;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r != 0) {
-            text += "\r\n";
-        }
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            if (c != 0) {
-                text += '\t';
-            }
-            text += rows[r][c];
-        }
-    }
-    return text;
-}
-
-std::string SlotRowsAsTsv(const SlotDirectory& entries) {
-    std::vector<std::vector<std::string>> rows{{kSlotGridTitles.begin(), kSlotGridTitles.end()}};
-    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
-        rows.push_back(SlotRowCells(entries.Get(i), i));
-    }
-    return ClipboardText(rows);
-}
-
-MemoryImage EmptySlotImage(const SlotEntry& slot, std::int32_t slotBlockSize) {
-    MemoryImage image(static_cast<std::uint32_t>(
-        std::max<std::int32_t>(slotBlockSize, static_cast<std::int32_t>(kSlotHeaderSize))));
-    const auto put = [&image](std::uint32_t at, std::int32_t value) {
-        image.SetValue(at, static_cast<std::uint8_t>(value & 0xFF));
-    };
-    put(0, slot.NextPage());
-    put(1, slot.NextPage() >> 8);
-    put(2, 0x00);
-    put(3, slot.PageCount());
-    put(4, slot.PageCount() >> 8);
-    put(5, 0x00);
-    const std::string description = EmptySlotDescription();
-    for (std::size_t i = 0; i < description.size(); ++i) {
-        put(static_cast<std::uint32_t>(SlotHeaderLayout::Description + i),
-            static_cast<unsigned char>(description[i]));
-    }
-    return image;
-}
-
-SlotEntry EmptySlotEntry(const SlotEntry& slot) {
-    const MemoryImage image = EmptySlotImage(slot, static_cast<std::int32_t>(kSlotHeaderSize));
-    SlotHeaderBytes header{};
-    std::copy(image.DataPointer(0), image.DataPointer(0) + kSlotHeaderSize, header.begin());
-    return SlotEntry(slot.StartPage(), slot.NextPage(), slot.PageCount(), EmptySlotDescription(),
-                     "", "", header);
-}
-
-SlotDetails DecodeSlotDetails(const SlotEntry& entry) {
-    const SlotHeaderBytes& h = entry.Header();
-    SlotDetails d;
-    const std::uint8_t a = h[Header::OptionsA];
-    const std::uint8_t b = h[Header::OptionsB];
-    if (a & 0x04) {
-        d.Family = ui::kFamily16F;
-    } else if (b & 0x80) {
-        d.Family = ui::kFamily18J;
-    } else if (b & 0x20) {
-        d.Family = ui::kFamily18K;
-    }
-    d.Device = Trim(entry.Device());
-    d.MatchDeviceId = (a & 0x80) != 0;
-    d.HighVoltage = (a & 0x40) != 0;
-    d.ProgramUserId = (a & 0x20) != 0;
-    d.BulkErase = (a & 0x10) != 0;
-    d.VerifyConfig = (a & 0x08) == 0;
-    d.PreserveData = (b & 0x40) != 0;
-    d.PreserveBoot = (b & 0x02) != 0;
-    d.Vdd33 = h[Header::Supply] != 0xFF;
-    if (d.Family == ui::kFamily16F) {
-        switch (h[Header::ProgramOps] & 0x0C) {
-            case 0x04:
-                d.ProgramOps = ui::kProgramCodeOnly;
-                break;
-            case 0x08:
-                d.ProgramOps = ui::kProgramDataOnly;
-                break;
-            case 0x0C:
-                d.ProgramOps = ui::kProgramAll;
-                break;
-            default:
-                break;
-        }
-    }
-    d.UnusedFusesMasked =
-        d.Family == ui::kFamily18J &&
-        !std::equal(kUnmaskedJConfig.begin(), kUnmaskedJConfig.end(), h.begin() + Header::JConfig);
-    const std::uint16_t limit = BigEndian(h, Header::CountLimit);
-    if (limit != 0xFFFF) {
-        d.CountLimit = limit;
-    }
-    d.CurrentCount = BigEndian(h, Header::CurrentCount);
-    d.LedRepeat = h[Header::LedRepeat];
-    d.Filename = Trim(entry.Filename());
-    return d;
-}
-
-std::vector<std::string> SlotDetailsLines(const SlotDetails& d) {
-    static constexpr std::array<const char*, 3> kOps{"Program All", "Program Data Only",
-                                                     "Program Code Only"};
-    std::vector<std::string> lines{
-        std::string("Family: ") + kFamilyNames.at(static_cast<std::size_t>(d.Family)),
-        "Device: " + d.Device,
-        std::string("Programming Mode: ") +
-            (d.HighVoltage ? "High Voltage Programming" : "Low Voltage Programming"),
-        std::string("Match Device ID: ") + OnOff(d.MatchDeviceId),
-        std::string("Program User ID: ") + OnOff(d.ProgramUserId),
-        std::string("Bulk Erase: ") + OnOff(d.BulkErase),
-        std::string("Verify Configuration Bytes: ") + OnOff(d.VerifyConfig),
-        std::string("Preserve Data Memory: ") + OnOff(d.PreserveData),
-        std::string("Preserve Boot Block: ") + OnOff(d.PreserveBoot),
-        std::string("3.3V VDD Voltage Output: ") + OnOff(d.Vdd33)};
-    if (d.ProgramOps) {
-        lines.push_back(std::string("Program Options: ") +
-                        kOps.at(static_cast<std::size_t>(*d.ProgramOps)));
-    }
-    if (d.Family == ui::kFamily18J) {
-        lines.push_back(std::string("Mask Unimplemented Fuses to 0: ") +
-                        OnOff(d.UnusedFusesMasked));
-    }
-    lines.push_back("Count Limit: " + (d.CountLimit ? std::to_string(*d.CountLimit) : "none"));
-    lines.push_back("Current Count: " + std::to_string(d.CurrentCount));
-    lines.push_back("LED (Error) Repeat No.: " + std::to_string(d.LedRepeat));
-    lines.push_back("Filename: " + d.Filename);
-    return lines;
-}
 
 SlotListPanel::SlotListPanel(SlotListPorts ports) : p_(ports) {
     ui::MainWindowModel& w = p_.Window;
@@ -427,6 +210,13 @@ std::int32_t SlotListPanel::FindNext(const std::string& text, bool matchCase, bo
     return -1;
 }
 
+void SlotListPanel::SelectSlot(std::int32_t row) {
+    ui::Grid& grid = p_.Window.SlotGrid;
+    grid.SetCol(0);
+    grid.SetRow(row);
+    OnSlotRowClicked();
+}
+
 void SlotListPanel::OnSlotRowClicked() {
     const std::int32_t row = p_.Window.SlotGrid.Row();
     if (row < 1 || row > p_.State.Entries.EntryCount()) {
@@ -484,7 +274,7 @@ bool SlotListPanel::ApplySlotDetails(std::int32_t row) {
         return false;
     }
     const SlotEntry& entry = entries.Get(row - 1);
-    const std::string description = Trim(entry.Description());
+    const std::string description = TrimSpaces(entry.Description());
     if (description == "Empty") {
         return false;
     }
@@ -497,25 +287,25 @@ bool SlotListPanel::ApplySlotDetails(std::int32_t row) {
     w.DescriptionEdit.SetText(description.size() > 4 ? description.substr(4) : "");
     SelectAndRun(w.FamilyGroup, d.Family);
 
-    const std::int32_t device = w.DeviceCombo.IndexOf(d.Device);
+    const std::int32_t device = w.DeviceCombo.IndexOf(d.DeviceName);
     w.DeviceCombo.SetItemIndex(device < 0 ? 0 : device);
     if (w.DeviceCombo.OnChange) {
         w.DeviceCombo.OnChange();
     }
     if (w.Vdd3V3Check.Visible()) {
-        w.Vdd3V3Check.SetChecked(d.Vdd33);
+        w.Vdd3V3Check.SetChecked(d.Supply3V3On);
     }
-    w.MatchDeviceIdCheck.SetChecked(d.MatchDeviceId);
-    SelectAndRun(w.ProgModeGroup, d.HighVoltage ? ui::kHighVoltage : ui::kLowVoltage);
-    SetIfEnabled(w.ProgramUserIdCheck, d.ProgramUserId);
+    w.MatchDeviceIdCheck.SetChecked(d.MatchDeviceIdOn);
+    SelectAndRun(w.ProgModeGroup, d.HighVoltageOn ? ui::kHighVoltage : ui::kLowVoltage);
+    SetIfEnabled(w.ProgramUserIdCheck, d.ProgramUserIdOn);
     if (d.Family != ui::kFamily18K) {
         p_.Data.SupplyFlag = w.Vdd3V3Check.Visible() && !w.Vdd3V3Check.Checked() ? 1 : 0;
     }
-    w.BulkEraseCheck.SetChecked(d.BulkErase);
-    SetIfEnabled(w.VerifyConfigCheck, d.VerifyConfig);
-    SetIfEnabled(w.PreserveDataCheck, d.PreserveData);
+    w.BulkEraseCheck.SetChecked(d.BulkEraseOn);
+    SetIfEnabled(w.VerifyConfigCheck, d.VerifyConfigurationOn);
+    SetIfEnabled(w.PreserveDataCheck, d.PreserveDataMemoryOn);
     if (w.PreserveBootCheck.Visible()) {
-        w.PreserveBootCheck.SetChecked(d.PreserveBoot);
+        w.PreserveBootCheck.SetChecked(d.PreserveBootBlockOn);
     }
 
     const bool wasLimited = w.LimitProgramsCheck.Checked();
@@ -537,10 +327,10 @@ bool SlotListPanel::ApplySlotDetails(std::int32_t row) {
     w.LedRepeatSpin.SetValue(d.LedRepeat);
 
     if (d.Family == ui::kFamily16F) {
-        SelectAndRun(w.ProgramOpsGroup, d.ProgramOps.value_or(w.ProgramOpsGroup.ItemIndex()));
+        SelectAndRun(w.ProgramOpsGroup, d.ProgramChoice.value_or(w.ProgramOpsGroup.ItemIndex()));
     }
     if (d.Family == ui::kFamily18J) {
-        w.MaskUnusedFusesCheck.SetChecked(d.UnusedFusesMasked);
+        w.MaskUnusedFusesCheck.SetChecked(d.MaskUnusedFusesOn);
     }
     return true;
 }

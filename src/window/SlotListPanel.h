@@ -1,85 +1,21 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "dataflash/SlotEntry.h"
-#include "hex/MemoryImage.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Clipboard.h"
 #include "ports/ProgressView.h"
 #include "ports/Prompter.h"
 #include "slot/SlotBuildRecord.h"
+// The empty slot that Delete writes; the slot writer reaches it through this header.
+#include "window/EmptySlot.h"
 #include "window/LoaderState.h"
 #include "window/MainWindowModel.h"
 
 namespace velto {
-
-// The grid's title row.
-inline constexpr std::array<const char*, 3> kSlotGridTitles{"Description", "Filename", "Device"};
-// The description of a deleted slot: "Empty" padded to 32 characters.
-std::string EmptySlotDescription();
-
-// The grid cells of entry `index`: the 32-character description (an empty slot's followed by
-// a blank and its slot number, since its description carries none), then the file name and
-// the device without their trailing blanks.
-std::vector<std::string> SlotRowCells(const SlotEntry& entry, std::int32_t index);
-
-// What the labels show for a selected slot: its three-digit number and its description
-// without the number. An empty slot shows the number of its row and "Empty".
-struct SlotRowLabels {
-    std::string Number;
-    std::string Caption;
-};
-SlotRowLabels LabelsForSlot(const SlotEntry& entry, std::int32_t index);
-
-// Rows as clipboard text: cells separated by a tab, rows by CR LF, nothing after the last.
-std::string ClipboardText(const std::vector<std::vector<std::string>>& rows);
-// "Copy All To Clipboard" of a grid showing `entries`: the title row, then one row per slot.
-std::string SlotRowsAsTsv(const SlotDirectory& entries);
-
-// The slot image that overwrites a slot when it is deleted: `slotBlockSize` bytes of 0xFF with
-// a header naming the slot's own next page and page count and the empty description, so that
-// the slots behind it keep their places.
-MemoryImage EmptySlotImage(const SlotEntry& slot, std::int32_t slotBlockSize);
-// The entry that stands for it in the list.
-SlotEntry EmptySlotEntry(const SlotEntry& slot);
-
-// The window settings a slot header was built from.
-struct SlotDetails {
-    std::int32_t Family = ui::kFamily18F;
-    std::string Device;
-    bool HighVoltage = false;
-    bool MatchDeviceId = false;
-    bool ProgramUserId = false;
-    bool BulkErase = false;
-    bool VerifyConfig = false;
-    bool PreserveData = false;
-    bool PreserveBoot = false;
-    bool Vdd33 = false;
-    // PIC16F-PIC12F only; none when the header leaves the choice as it is.
-    std::optional<std::int32_t> ProgramOps;
-    // PIC18 J only: the configuration bytes differ from the unmasked pattern.
-    bool UnusedFusesMasked = false;
-    // None when the slot has no count limit.
-    std::optional<std::uint16_t> CountLimit;
-    // The programmer's count of chips programmed from the slot.
-    std::uint16_t CurrentCount = 0;
-    std::uint8_t LedRepeat = 0;
-    std::string Filename;
-};
-SlotDetails DecodeSlotDetails(const SlotEntry& entry);
-// A readable summary, one "Name: value" line each.
-std::vector<std::string> SlotDetailsLines(const SlotDetails& details);
-
-// Find Name's test of one entry: the file name, then the description, contains the text (or,
-// as a whole word, equals the field without its padding).
-bool EntryMatchesFind(const SlotEntry& entry, const std::string& text, bool matchCase,
-                      bool wholeWord);
 
 struct SlotListPorts {
     ui::MainWindowModel& Window;
@@ -123,6 +59,9 @@ class SlotListPanel {
     // row found and returns its entry index; -1 (and " Not Found" shown) when none matches.
     std::int32_t FindNext(const std::string& text, bool matchCase, bool wholeWord);
 
+    // Selects grid row `row` (slot `row`, 1-based) as a click on its first cell does: the
+    // labels beside the grid name the slot, and in details mode its settings are applied.
+    void SelectSlot(std::int32_t row);
     void OnSlotRowClicked();
     // Turns Show Slot Details on or off.
     void ToggleSlotDetails();

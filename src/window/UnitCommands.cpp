@@ -59,9 +59,28 @@ std::optional<std::string> IncompleteUnitFile(const MemoryImage& image,
     return std::nullopt;
 }
 
+// The whole-unit file a start with parameters names: the second parameter. Without one the
+// file is asked for.
+std::optional<std::string> UnitFileParameter(const std::vector<std::string>& parameters) {
+    if (parameters.size() < 2) {
+        return std::nullopt;
+    }
+    return parameters[1];
+}
+
 }  // namespace
 
 ReadOutcome UnitCommands::Read() {
+    // Any parameter makes the run an unattended Load Unit.
+    return ReadProgrammer(!p_.State.Parameters.empty(), UnitFileParameter(p_.State.Parameters));
+}
+
+ReadOutcome UnitCommands::ReadAndLoadUnit(const std::string& fileName) {
+    return ReadProgrammer(true, fileName);
+}
+
+ReadOutcome UnitCommands::ReadProgrammer(bool unattended,
+                                         const std::optional<std::string>& unitFile) {
     LoaderState& state = p_.State;
     ProgrammerLink& link = p_.Link;
     SlotListView& window = p_.Window;
@@ -78,7 +97,7 @@ ReadOutcome UnitCommands::Read() {
     state.LastUpload = UploadMode::New;
     state.QuitRequested = false;
     state.DemoMode = false;
-    state.UnattendedLoad = !state.Parameters.empty();
+    state.UnattendedLoad = unattended;
     bool updated = false;
     ReadOutcome outcome{ReadState::Normal, CommandOutcome::Done};
 
@@ -167,7 +186,7 @@ ReadOutcome UnitCommands::Read() {
             RefillSlotGrid(window, link.Geometry.ProgrammerType, state.Entries);
             link.DisconnectUsb();
             if (state.UnattendedLoad) {
-                outcome = {ReadState::Unattended, LoadUnit()};
+                outcome = {ReadState::Unattended, LoadUnitFile(unitFile)};
                 state.QuitRequested = true;
                 window.CloseMainWindow();
             } else {
@@ -214,6 +233,10 @@ ReadOutcome UnitCommands::Read() {
 }
 
 CommandOutcome UnitCommands::LoadUnit() {
+    return LoadUnitFile(UnitFileParameter(p_.State.Parameters));
+}
+
+CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& given) {
     LoaderState& state = p_.State;
     ProgrammerLink& link = p_.Link;
     if (state.DemoMode) {
@@ -227,14 +250,14 @@ CommandOutcome UnitCommands::LoadUnit() {
         return CommandOutcome::Declined;
     }
     std::string fileName;
-    if (state.Parameters.size() < 2) {
+    if (!given) {
         const auto chosen = p_.Prompts.OpenFile("", kUnitFileFilter, state.HexFolder.string());
         if (!chosen) {
             return CommandOutcome::Declined;
         }
         fileName = *chosen;
     } else {
-        fileName = state.Parameters[1];
+        fileName = *given;
     }
     state.HexFolder = FolderOf(fileName);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "dataflash/DataFlashOperations.h"
 #include "link/ProgrammerLink.h"
 #include "ports/FirmwareUpdater.h"
@@ -51,7 +54,12 @@ class UnitCommands {
   public:
     explicit UnitCommands(ContentsPorts ports) : p_(std::move(ports)) {}
 
+    // "Read". When the loader was started with parameters (a whole-unit file), Load Unit of it
+    // follows at once, unattended, and the program ends: ReadState::Unattended.
     ReadOutcome Read();
+    // Read, then Load Unit of `fileName` at once, unattended, as a start with that file runs
+    // it: the Read offers no Demo mode, and the list is not read back after the load.
+    ReadOutcome ReadAndLoadUnit(const std::string& fileName);
     CommandOutcome LoadUnit();
     CommandOutcome CopyUnit();
     CommandOutcome EraseUnit();
@@ -60,6 +68,11 @@ class UnitCommands {
     CommandOutcome VerifyUnit(const std::string& fileName);
 
   private:
+    // Read; `unattended` runs Load Unit of `unitFile` (or of the file asked for) after a good
+    // read.
+    ReadOutcome ReadProgrammer(bool unattended, const std::optional<std::string>& unitFile);
+    // Load Unit of the `given` file, or of the one the user chooses when none is given.
+    CommandOutcome LoadUnitFile(const std::optional<std::string>& given);
     // After a whole-unit load fell back: the list shows the slots the programmer kept.
     void ListWhatIsLeft();
 

@@ -5,7 +5,7 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
-#include "app/cli/LinkSelection.h"
+#include "app/shared/LinkSelection.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -127,29 +127,30 @@ TEST(LinkSelectionTest, ChoosesTheBridgeAndClockFromTheEnvironment) {
         const auto it = env.find(name);
         return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
-    auto simulated = LinkSelection::FromEnvironment(lookup);
+    auto simulated = shared::LinkSelection::FromEnvironment(lookup);
     EXPECT_TRUE(simulated->Simulated());
     EXPECT_NE(dynamic_cast<VirtualClock*>(&simulated->GetClock()), nullptr);
 
     env["VELTO_SIM_REALTIME"] = "1";
-    auto realtime = LinkSelection::FromEnvironment(lookup);
+    auto realtime = shared::LinkSelection::FromEnvironment(lookup);
     EXPECT_NE(dynamic_cast<SystemClock*>(&realtime->GetClock()), nullptr);
 
     env = {{"VELTO_LINK", "ftdi"}};
-    auto real = LinkSelection::FromEnvironment(lookup);
+    auto real = shared::LinkSelection::FromEnvironment(lookup);
     EXPECT_FALSE(real->Simulated());
     std::uint32_t count = 99;
     real->GetBridge().GetDeviceCount(count);
     EXPECT_EQ(count, 0u);  // no FTDI device on the machine that runs the tests
 
     env = {{"VELTO_LINK", "usb"}};
-    EXPECT_THROW(LinkSelection::FromEnvironment(lookup), std::runtime_error);
+    EXPECT_THROW(shared::LinkSelection::FromEnvironment(lookup), std::runtime_error);
 
     // A simulator folder with no programmer in it: the tool names the folder, the window sees
     // no programmer plugged in.
     env = {{"VELTO_LINK", "sim"}, {"VELTO_SIM_DIR", (dir / "empty").string()}};
-    EXPECT_THROW(LinkSelection::FromEnvironment(lookup), std::runtime_error);
-    auto absent = LinkSelection::FromEnvironment(lookup, LinkSelection::AbsentSimulator::Unplugged);
+    EXPECT_THROW(shared::LinkSelection::FromEnvironment(lookup), std::runtime_error);
+    auto absent = shared::LinkSelection::FromEnvironment(
+        lookup, shared::LinkSelection::AbsentSimulator::Unplugged);
     count = 99;
     absent->GetBridge().GetDeviceCount(count);
     EXPECT_EQ(count, 0u);

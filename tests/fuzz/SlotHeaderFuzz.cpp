@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "dataflash/SlotEntry.h"
 #include "slot/SlotDescription.h"
-#include "window/SlotListPanel.h"
+#include "window/SlotDetails.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velto;

@@ -135,13 +135,21 @@ TEST(Read, IgnoreStartsDemoModeWithoutTheProgrammer) {
 }
 
 TEST(Read, UnattendedOffersNoDemoMode) {
-    HookedFixture f(2);
-    f.Unplug();
-    f.state.Parameters = {"x"};
-    f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetry, MsgResult::Abort);
-    EXPECT_EQ(f.Commands().Read().State, ReadState::Quit);
-    EXPECT_TRUE(f.state.UnattendedLoad);
-    EXPECT_TRUE(f.prompter.AllShown());
+    // Started with a parameter, and the command line's Load Unit of a file.
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started with a parameter" : "ReadAndLoadUnit");
+        HookedFixture f(2);
+        f.Unplug();
+        f.prompter.Expect(MsgKind::Error, "", kNoUsb, MsgButtons::AbortRetry, MsgResult::Abort);
+        if (started) {
+            f.state.Parameters = {"x"};
+        }
+        const ReadOutcome outcome =
+            started ? f.Commands().Read() : f.Commands().ReadAndLoadUnit("x");
+        EXPECT_EQ(outcome.State, ReadState::Quit);
+        EXPECT_TRUE(f.state.UnattendedLoad);
+        EXPECT_TRUE(f.prompter.AllShown());
+    }
 }
 
 TEST(Read, DirectoryReadFailureCloses) {

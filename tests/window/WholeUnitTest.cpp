@@ -697,21 +697,30 @@ TEST(LoadUnit, AFailureWhileWritingShowsItsText) {
     }
 }
 
-TEST(LoadUnit, UnattendedTakesTheSecondParameterAndDoesNotReread) {
-    UnitCommandsFixture f(2);
-    const std::string file = MakeUnitFile(f.dir / "u.prg", 2, 3).string();
-    f.state.Parameters = {"/auto", file};
-    f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
-        .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file, MsgButtons::Ok,
-                MsgResult::Ok);
-    const ReadOutcome outcome = f.Commands().Read();
-    EXPECT_TRUE(f.prompter.AllShown());
-    EXPECT_EQ(outcome.State, ReadState::Unattended);
-    EXPECT_EQ(outcome.Load, CommandOutcome::Done);
-    EXPECT_TRUE(f.state.QuitRequested);
-    EXPECT_EQ(f.state.Entries.EntryCount(), 0) << "the list of the Read, not re-read";
-    EXPECT_EQ(f.window.calls, (V{"ShowSlotList:0", "ShowSlotList:0", "Close"}));
-    EXPECT_EQ(f.bridge.State().dataFlash[0], 0x00);
+TEST(LoadUnit, UnattendedTakesItsFileAndDoesNotReread) {
+    // Started with the file as second parameter, and the command line's Load Unit of it: the
+    // file is not asked for.
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started with the file" : "ReadAndLoadUnit");
+        UnitCommandsFixture f(2);
+        const std::string file = MakeUnitFile(f.dir / "u.prg", 2, 3).string();
+        f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
+            .Expect(MsgKind::Information, "", "Programmer Loaded successfully\r" + file,
+                    MsgButtons::Ok, MsgResult::Ok);
+        if (started) {
+            f.state.Parameters = {"/auto", file};
+        }
+        const ReadOutcome outcome =
+            started ? f.Commands().Read() : f.Commands().ReadAndLoadUnit(file);
+        EXPECT_TRUE(f.prompter.AllShown());
+        EXPECT_EQ(outcome.State, ReadState::Unattended);
+        EXPECT_EQ(outcome.Load, CommandOutcome::Done);
+        EXPECT_TRUE(f.state.QuitRequested);
+        EXPECT_EQ(f.state.Entries.EntryCount(), 0) << "the list of the Read, not re-read";
+        EXPECT_EQ(f.window.calls, (V{"ShowSlotList:0", "ShowSlotList:0", "Close"}));
+        EXPECT_EQ(f.bridge.State().dataFlash[0], 0x00);
+        EXPECT_EQ(f.state.HexFolder, f.dir / "");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ class NoBridge final : public Bridge {
     FtStatus SetBitMode(std::uint8_t, std::uint8_t) override { return FT_DEVICE_NOT_OPENED; }
 };
 
-Bridge& BridgeOf(LinkSelection* link, std::unique_ptr<Bridge>& offline) {
+Bridge& BridgeOf(shared::LinkSelection* link, std::unique_ptr<Bridge>& offline) {
     if (link != nullptr) {
         return link->GetBridge();
     }
@@ -50,7 +50,7 @@ Bridge& BridgeOf(LinkSelection* link, std::unique_ptr<Bridge>& offline) {
     return *offline;
 }
 
-Clock& ClockOf(LinkSelection* link, std::unique_ptr<Clock>& offline) {
+Clock& ClockOf(shared::LinkSelection* link, std::unique_ptr<Clock>& offline) {
     if (link != nullptr) {
         return link->GetClock();
     }
@@ -84,7 +84,7 @@ std::filesystem::path MakeDeviceFolder(const std::filesystem::path& programFolde
 
 }  // namespace
 
-CliSession::CliSession(CliContext& ctx, LinkSelection* link, bool assumeYes,
+CliSession::CliSession(CliContext& ctx, shared::LinkSelection* link, bool assumeYes,
                        const std::optional<std::filesystem::path>& devicesFile)
     : terminal_(ctx.in, ctx.err, ctx.interactive, assumeYes),
       prompter_(terminal_, std::nullopt, assumeYes),

@@ -7,10 +7,10 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliPorts.h"
-#include "app/cli/IspFirmwareUpdater.h"
-#include "app/cli/LinkSelection.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
+#include "app/shared/IspFirmwareUpdater.h"
+#include "app/shared/LinkSelection.h"
 #include "window/MainWindowController.h"
 
 namespace velto::cli {
@@ -21,7 +21,7 @@ class CliSession {
   public:
     // `link` may be null for work without a programmer (a slot built offline). With
     // `devicesFile` the device database is that file instead of the program folder's.
-    CliSession(CliContext& ctx, LinkSelection* link, bool assumeYes,
+    CliSession(CliContext& ctx, shared::LinkSelection* link, bool assumeYes,
                const std::optional<std::filesystem::path>& devicesFile = std::nullopt);
     ~CliSession();
     CliSession(const CliSession&) = delete;
@@ -49,7 +49,7 @@ class CliSession {
     ProgrammerLink link_;
     TerminalProgressFactory progress_;
     TerminalTypeDialog typeDialog_;
-    IspFirmwareUpdater updater_;
+    shared::IspFirmwareUpdater updater_;
     KeptClipboard clipboard_;
     CliShell shell_;
     // A program folder of links to the real one's files, with DEVICES.INI replaced.

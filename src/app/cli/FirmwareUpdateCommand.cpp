@@ -76,7 +76,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         file = std::filesystem::absolute(*fileText);
     }
 
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }

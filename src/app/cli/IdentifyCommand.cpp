@@ -51,7 +51,7 @@ int RunIdentifyCommand(CliContext& ctx, const Args& args) {
         return *status;
     }
 
-    const std::unique_ptr<LinkSelection> link = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> link = OpenLinkSelection(ctx);
     if (!link) {
         return kExitFailure;
     }

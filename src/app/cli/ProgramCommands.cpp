@@ -11,7 +11,8 @@
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "window/Profile.h"
-#include "window/SlotListPanel.h"
+#include "window/SlotDetails.h"
+#include "window/SlotRows.h"
 
 namespace velto::cli {
 
@@ -96,7 +97,7 @@ void PrintEntry(std::ostream& out, const SlotEntry& entry) {
 int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
                  const std::function<int(MainWindowController&)>& work) {
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
@@ -217,7 +218,7 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
@@ -280,10 +281,8 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
                 // The profile names the slot's file in the folder of the profile.
                 const std::filesystem::path path =
                     std::filesystem::absolute(WithProfileExtension(*profile));
-                form.State.HexFolder = path.parent_path() / "";
-                form.Window.HexFileEdit.SetText(TrimPadding(entry.Filename()));
-                form.Data.HexFileName =
-                    (form.State.HexFolder / TrimPadding(entry.Filename())).string();
+                form.SlotOptions().UseHexFile(path.parent_path() / "" /
+                                              TrimPadding(entry.Filename()));
                 form.Profiles().SaveProfileTo(path);
                 ctx.out << "Profile saved: " << path.string() << "\n";
             }

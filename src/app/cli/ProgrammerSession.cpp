@@ -7,16 +7,17 @@
 
 namespace velto::cli {
 
-std::unique_ptr<LinkSelection> OpenLinkSelection(CliContext& ctx) {
+std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx) {
     try {
-        return LinkSelection::FromEnvironment();
+        return shared::LinkSelection::FromEnvironment();
     } catch (const std::exception& e) {
         ctx.err << "velto: " << e.what() << "\n";
         return nullptr;
     }
 }
 
-ProgrammerSession::ProgrammerSession(CliContext& ctx, LinkSelection& selection, bool assumeYes)
+ProgrammerSession::ProgrammerSession(CliContext& ctx, shared::LinkSelection& selection,
+                                     bool assumeYes)
     : prompter(ctx.in, ctx.err, ctx.interactive, assumeYes),
       prog(selection.GetBridge(), selection.GetClock(), prompter) {
     prog.ProgramFolder = ProgramFolderFor(ctx.executable);

@@ -166,7 +166,7 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
 
 // Slot N of the connected programmer, after a Read.
 int RunShowProgrammerSlot(CliContext& ctx, int slot, bool updateFirmware) {
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }

@@ -136,7 +136,7 @@ std::optional<int> CheckSlotSource(CliContext& ctx, std::string_view command,
 
 int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& source,
               const SlotOptionFlags& flags, const std::string& command) {
-    ui::MainWindowModel& w = form.Window;
+    SlotOptionsActions& slot = form.SlotOptions();
     if (source.profile) {
         form.Profiles().LoadProfileFrom(std::filesystem::absolute(*source.profile));
     }
@@ -155,16 +155,17 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
         return SameIgnoringCase(s, source.device);
     });
     const std::string device = section != sections.end() ? *section : source.device;
+    const std::int32_t offered = slot.OfferedFamilyCount();
     std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
     if (!source.family) {
-        for (std::int32_t f = 0; f < w.FamilyGroup.Count() && family < 0; ++f) {
+        for (std::int32_t f = 0; f < offered && family < 0; ++f) {
             const auto devices = FamilyDevices(f, sections);
             if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
                 family = f;
             }
         }
-        if (family < 0 && w.FamilyGroup.Count() <= ui::kFamily18K &&
-            IsFamilyDevice(ui::kFamily18K, device) && section != sections.end()) {
+        if (family < 0 && offered <= ui::kFamily18K && IsFamilyDevice(ui::kFamily18K, device) &&
+            section != sections.end()) {
             ctx.err << command << ": " << device
                     << " is a PIC18 K device, and this programmer type does not offer the PIC18 "
                        "K family\n";
@@ -172,69 +173,54 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
         }
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
-            ListDevices(ctx.err,
-                        FamilyDevices(w.FamilyGroup.ItemIndex() < 0 ? 0 : w.FamilyGroup.ItemIndex(),
-                                      sections));
+            const std::int32_t selected = slot.SelectedFamily();
+            ListDevices(ctx.err, FamilyDevices(selected < 0 ? 0 : selected, sections));
             return kExitUsage;
         }
     }
-    if (family >= w.FamilyGroup.Count()) {
+    if (family >= offered) {
         ctx.err << command << ": the family '" << *source.family
                 << "' is not offered for this programmer\n";
         return kExitUsage;
     }
-    if (w.FamilyGroup.ItemIndex() == family) {
-        form.Devices().OnFamilyChanged();
-    } else {
-        w.FamilyGroup.SetItemIndex(family);
-    }
-    const std::int32_t index = w.DeviceCombo.IndexOf(device);
-    if (index < 0) {
+    slot.SelectFamily(family);
+    if (!slot.SelectDevice(device)) {
         ctx.err << command << ": unknown device '" << source.device << "' in the family\n";
-        ListDevices(ctx.err, w.DeviceCombo.Items());
+        ListDevices(ctx.err, slot.DeviceNames());
         return kExitUsage;
     }
-    w.DeviceCombo.SetItemIndex(index);
-    form.Devices().OnDeviceChanged();
 
     if (flags.matchId)
-        w.MatchDeviceIdCheck.SetChecked(*flags.matchId);
-    if (flags.highVoltage) {
-        w.ProgModeGroup.SetItemIndex(*flags.highVoltage ? ui::kHighVoltage : ui::kLowVoltage);
-    }
+        slot.SetMatchDeviceId(*flags.matchId);
+    if (flags.highVoltage)
+        slot.SetHighVoltage(*flags.highVoltage);
     if (flags.programId)
-        w.ProgramUserIdCheck.SetChecked(*flags.programId);
+        slot.SetProgramUserId(*flags.programId);
     if (flags.verifyConfig)
-        w.VerifyConfigCheck.SetChecked(*flags.verifyConfig);
+        slot.SetVerifyConfiguration(*flags.verifyConfig);
     if (flags.preserveData)
-        w.PreserveDataCheck.SetChecked(true);
+        slot.SetPreserveDataMemory(true);
     if (flags.preserveBoot)
-        w.PreserveBootCheck.SetChecked(true);
+        slot.SetPreserveBootBlock(true);
     if (flags.vdd33)
-        w.Vdd3V3Check.SetChecked(*flags.vdd33);
+        slot.SetSupply3V3(*flags.vdd33);
     if (flags.bulkErase)
-        w.BulkEraseCheck.SetChecked(*flags.bulkErase);
+        slot.SetBulkErase(*flags.bulkErase);
     if (flags.ops) {
         for (const OpsName& o : kOps) {
             if (*flags.ops == o.option)
-                w.ProgramOpsGroup.SetItemIndex(o.index);
+                slot.SetProgramChoice(o.index);
         }
     }
-    if (flags.limit) {
-        w.LimitProgramsCheck.SetChecked(true);
-        w.ProgramCountSpin.SetValue(*flags.limit);
-    }
+    if (flags.limit)
+        slot.LimitPrograms(*flags.limit);
     if (flags.ledRepeat)
-        w.LedRepeatSpin.SetValue(*flags.ledRepeat);
+        slot.SetLedRepeat(*flags.ledRepeat);
     if (flags.maskUnused)
-        w.MaskUnusedFusesCheck.SetChecked(true);
+        slot.SetMaskUnusedFuses(true);
 
-    // The HEX file as Browse chooses it: its folder, then its bare name in the file box.
-    const std::filesystem::path hex = std::filesystem::absolute(source.hexFile);
-    form.State.HexFolder = hex.parent_path() / "";
-    w.HexFileEdit.SetText(hex.filename().string());
-    form.Data.HexFileName = hex.string();
-    w.DescriptionEdit.SetText(TrimBlanks(source.description));
+    slot.UseHexFile(std::filesystem::absolute(source.hexFile));
+    slot.SetDescription(TrimBlanks(source.description));
     return kExitOk;
 }
 
@@ -246,7 +232,7 @@ std::int32_t SelectSlotRow(CliContext& ctx, MainWindowController& form, int slot
                 << ")\n";
         return 0;
     }
-    form.Window.SlotGrid.UserClick(0, slot);
+    form.Slots().SelectSlot(slot);
     return slot;
 }
 

@@ -11,9 +11,9 @@
 
 namespace velto::cli {
 
-// The option flags of the commands that build a slot; each sets its control of the window,
-// which runs the control's handler. Unset flags leave the control as the settings file (and
-// profile) made it.
+// The option flags of the commands that build a slot; each sets its option through the
+// window's slot option actions, so the window's option rules apply. Unset flags leave the
+// option as the settings file (and profile) made it.
 struct SlotOptionFlags {
     std::optional<bool> matchId;
     std::optional<bool> highVoltage;

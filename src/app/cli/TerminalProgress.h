@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "link/Clock.h"
@@ -55,11 +54,6 @@ class TerminalProgressFactory final : public ProgressViewFactory {
     bool terminal_;
 };
 
-// "m:ss" (or "h:mm:ss") for a span of milliseconds.
-std::string FormatDuration(std::uint64_t milliseconds);
-// The time still to go when `position` of `max` took `elapsedMs`; none before the first step.
-std::optional<std::uint64_t> TimeLeftMs(std::int32_t position, std::int32_t max,
-                                        std::uint64_t elapsedMs);
 // The bar line for position of max after `elapsedMs`.
 std::string ProgressLine(std::int32_t position, std::int32_t max, std::uint64_t elapsedMs);
 

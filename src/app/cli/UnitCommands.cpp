@@ -10,12 +10,13 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliPorts.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/IspFirmwareUpdater.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
-#include "window/SlotListPanel.h"
+#include "app/shared/IspFirmwareUpdater.h"
+#include "window/SlotDetails.h"
+#include "window/SlotRows.h"
 #include "window/UnitCommands.h"
 
 namespace velto::cli {
@@ -143,7 +144,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
 
-    const std::unique_ptr<LinkSelection> selection = OpenLinkSelection(ctx);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
     if (!selection) {
         return kExitFailure;
     }
@@ -156,7 +157,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
-    IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
+    shared::IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);
     UnitCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
@@ -183,9 +184,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
                 }
                 break;
             case UnitCommand::LoadUnit: {
-                // As when the loader is started with a file: Read, then Load Unit at once.
-                state.Parameters = {std::string(info.name), *file};
-                const ReadOutcome read = commands.Read();
+                const ReadOutcome read = commands.ReadAndLoadUnit(*file);
                 if (read.State == ReadState::Unattended) {
                     status = ExitFor(read.Load);
                 }

@@ -1,6 +1,6 @@
 #include "app/gui/LoaderSession.h"
 
-#include "app/cli/IspFirmwareUpdater.h"
+#include "app/shared/IspFirmwareUpdater.h"
 
 namespace velto::gui {
 
@@ -10,7 +10,7 @@ LoaderSession::LoaderSession(SessionPorts ports)
       prompter_(ports.Prompts) {
     if (ports.Updater == nullptr) {
         ownUpdater_ =
-            std::make_unique<cli::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
+            std::make_unique<shared::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
     }
     form_ = std::make_unique<MainWindowController>(
         MainFormPorts{link_, ports.Prompts, progress_,

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/cli/TerminalProgress.h"
 #include "app/gui/Bindings.h"
 #include "app/gui/WindowPlacement.h"
+#include "app/shared/DurationText.h"
 #include "dataflash/DataFlashOperations.h"
 
 namespace velto::gui {
@@ -96,9 +96,9 @@ void ProgressWindow::SetProgress(std::int32_t position, std::int32_t max) {
             barMax_ = max;
             barStartMs_ = clock_->NowMs();
         }
-        const auto left = cli::TimeLeftMs(position, max, clock_->NowMs() - barStartMs_);
+        const auto left = shared::TimeLeftMs(position, max, clock_->NowMs() - barStartMs_);
         timeLeft_->setText(left ? QStringLiteral("Time left ") +
-                                      QString::fromStdString(cli::FormatDuration(*left))
+                                      QString::fromStdString(shared::FormatDuration(*left))
                                 : QString());
     }
     Pump();

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/LinkSelection.h"
 #include "app/gui/LoaderSession.h"
 #include "app/gui/MainWindowWidget.h"
 #include "app/gui/QtPrompter.h"
 #include "app/gui/Splash.h"
+#include "app/shared/LinkSelection.h"
 #include "window/LoaderState.h"
 
 namespace {
@@ -30,10 +30,11 @@ int main(int argc, char* argv[]) {
     velto::gui::Splash splash;
     splash.ShowNow();
 
-    std::unique_ptr<velto::cli::LinkSelection> selection;
+    std::unique_ptr<velto::shared::LinkSelection> selection;
     try {
-        selection = velto::cli::LinkSelection::FromEnvironment(
-            velto::cli::ProcessEnvironment, velto::cli::LinkSelection::AbsentSimulator::Unplugged);
+        selection = velto::shared::LinkSelection::FromEnvironment(
+            velto::shared::ProcessEnvironment,
+            velto::shared::LinkSelection::AbsentSimulator::Unplugged);
     } catch (const std::exception& e) {
         splash.hide();
         QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(e.what()));

@@ -9,7 +9,7 @@
 #include "link/Bridge.h"
 #include "link/Clock.h"
 
-namespace velto::cli {
+namespace velto::shared {
 
 // Looks up an environment variable; no value when it is unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -53,4 +53,4 @@ class LinkSelection {
     std::filesystem::path simFolder_;
 };
 
-}  // namespace velto::cli
+}  // namespace velto::shared

@@ -5,7 +5,7 @@
 #include "ports/FirmwareUpdater.h"
 #include "ports/Prompter.h"
 
-namespace velto::cli {
+namespace velto::shared {
 
 // The firmware update that Read offers: the controller is programmed over ISP on the same
 // bridge and clock as the run's link, in the progress window Read opened for it.
@@ -23,4 +23,4 @@ class IspFirmwareUpdater final : public FirmwareUpdater {
     Prompter& prompter_;
 };
 
-}  // namespace velto::cli
+}  // namespace velto::shared

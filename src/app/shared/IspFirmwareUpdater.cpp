@@ -1,10 +1,10 @@
-#include "app/cli/IspFirmwareUpdater.h"
+#include "app/shared/IspFirmwareUpdater.h"
 
 #include "firmware/ControllerFlasher.h"
 #include "firmware/FirmwareUpdateRun.h"
 #include "store/ProgramFiles.h"
 
-namespace velto::cli {
+namespace velto::shared {
 
 std::filesystem::path IspFirmwareUpdater::FirmwareFileFor(const FirmwareUpdateRequest& request) {
     // Identification may not know which controller it met (one that answers '?' could be
@@ -25,4 +25,4 @@ bool IspFirmwareUpdater::UpdateFirmware(const FirmwareUpdateRequest& request, Pr
     return window.Run() == 0;
 }
 
-}  // namespace velto::cli
+}  // namespace velto::shared

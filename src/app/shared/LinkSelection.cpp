@@ -1,4 +1,4 @@
-#include "app/cli/LinkSelection.h"
+#include "app/shared/LinkSelection.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "sim/SimBridge.h"
 #include "store/ProgramFiles.h"
 
-namespace velto::cli {
+namespace velto::shared {
 
 std::optional<std::string> ProcessEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -60,4 +60,4 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
     return selection;
 }
 
-}  // namespace velto::cli
+}  // namespace velto::shared
