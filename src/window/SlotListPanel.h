@@ -4,14 +4,13 @@
 #include <functional>
 #include <string>
 
+#include "dataflash/EmptySlot.h"
 #include "dataflash/SlotEntry.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Clipboard.h"
 #include "ports/ProgressView.h"
 #include "ports/Prompter.h"
 #include "slot/SlotBuildRecord.h"
-// The empty slot that Delete writes; the slot writer reaches it through this header.
-#include "window/EmptySlot.h"
 #include "window/LoaderState.h"
 #include "window/MainWindowModel.h"
 

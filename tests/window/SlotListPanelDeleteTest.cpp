@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "window/EmptySlot.h"
+#include "dataflash/EmptySlot.h"
 #include "window/SlotListPanel.h"
 #include "window/UnitCommandsFixture.h"
 

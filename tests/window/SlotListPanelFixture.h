@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "window/EmptySlot.h"
+#include "dataflash/EmptySlot.h"
 #include "window/SettingsFixture.h"
 #include "window/SlotListPanel.h"
 #include "window/SlotRows.h"

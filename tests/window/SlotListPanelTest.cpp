@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window/EmptySlot.h"
+#include "dataflash/EmptySlot.h"
 #include "window/SlotListPanelFixture.h"
 #include "window/SlotRows.h"
 

@@ -1,4 +1,4 @@
-#include "window/EmptySlot.h"
+#include "dataflash/EmptySlot.h"
 
 #include <algorithm>
 
