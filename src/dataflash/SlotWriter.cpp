@@ -1,9 +1,8 @@
 #include "dataflash/SlotWriter.h"
 
 #include "dataflash/DataFlashOperations.h"
+#include "dataflash/EmptySlot.h"
 #include "link/ProgrammerLink.h"
-#include "window/SlotListPanel.h"
-#include "window/UnitCommands.h"
 
 namespace velto {
 

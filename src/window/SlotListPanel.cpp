@@ -33,7 +33,6 @@ constexpr std::array<std::uint8_t, 8> kUnmaskedJConfig{0xFF, 0xF7, 0xFF, 0xFF,
                                                        0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::array<const char*, 4> kFamilyNames{"PIC18F", "PIC16F-PIC12F", "PIC18 J", "PIC18 K"};
 constexpr const char* kKFamilyItem = "PIC18 K ";
-constexpr std::size_t kDescriptionLength = SlotHeaderLayout::DescriptionLength;
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -82,12 +81,6 @@ bool EntryMatchesFind(const SlotEntry& entry, const std::string& text, bool matc
            FindMatches(entry.Description(), text, matchCase, wholeWord);
 }
 
-std::string EmptySlotDescription() {
-    std::string text = "Empty";
-    text.resize(kDescriptionLength, ' ');
-    return text;
-}
-
 std::vector<std::string> SlotRowCells(const SlotEntry& entry, std::int32_t index) {
     std::string description = entry.Description();
     if (IsEmptySlot(entry)) {
@@ -127,34 +120,6 @@ std::string SlotRowsAsTsv(const SlotDirectory& entries) {
         rows.push_back(SlotRowCells(entries.Get(i), i));
     }
     return ClipboardText(rows);
-}
-
-MemoryImage EmptySlotImage(const SlotEntry& slot, std::int32_t slotBlockSize) {
-    MemoryImage image(static_cast<std::uint32_t>(
-        std::max<std::int32_t>(slotBlockSize, static_cast<std::int32_t>(kSlotHeaderSize))));
-    const auto put = [&image](std::uint32_t at, std::int32_t value) {
-        image.SetValue(at, static_cast<std::uint8_t>(value & 0xFF));
-    };
-    put(0, slot.NextPage());
-    put(1, slot.NextPage() >> 8);
-    put(2, 0x00);
-    put(3, slot.PageCount());
-    put(4, slot.PageCount() >> 8);
-    put(5, 0x00);
-    const std::string description = EmptySlotDescription();
-    for (std::size_t i = 0; i < description.size(); ++i) {
-        put(static_cast<std::uint32_t>(SlotHeaderLayout::Description + i),
-            static_cast<unsigned char>(description[i]));
-    }
-    return image;
-}
-
-SlotEntry EmptySlotEntry(const SlotEntry& slot) {
-    const MemoryImage image = EmptySlotImage(slot, static_cast<std::int32_t>(kSlotHeaderSize));
-    SlotHeaderBytes header{};
-    std::copy(image.DataPointer(0), image.DataPointer(0) + kSlotHeaderSize, header.begin());
-    return SlotEntry(slot.StartPage(), slot.NextPage(), slot.PageCount(), EmptySlotDescription(),
-                     "", "", header);
 }
 
 SlotDetails DecodeSlotDetails(const SlotEntry& entry) {

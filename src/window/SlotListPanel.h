@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflash/EmptySlot.h"
 #include "dataflash/SlotEntry.h"
 #include "hex/MemoryImage.h"
 #include "link/ProgrammerLink.h"
@@ -21,9 +22,6 @@ namespace velto {
 
 // The grid's title row.
 inline constexpr std::array<const char*, 3> kSlotGridTitles{"Description", "Filename", "Device"};
-// The description of a deleted slot: "Empty" padded to 32 characters.
-std::string EmptySlotDescription();
-
 // The grid cells of entry `index`: the 32-character description (an empty slot's followed by
 // a blank and its slot number, since its description carries none), then the file name and
 // the device without their trailing blanks.
@@ -41,13 +39,6 @@ SlotRowLabels LabelsForSlot(const SlotEntry& entry, std::int32_t index);
 std::string ClipboardText(const std::vector<std::vector<std::string>>& rows);
 // "Copy All To Clipboard" of a grid showing `entries`: the title row, then one row per slot.
 std::string SlotRowsAsTsv(const SlotDirectory& entries);
-
-// The slot image that overwrites a slot when it is deleted: `slotBlockSize` bytes of 0xFF with
-// a header naming the slot's own next page and page count and the empty description, so that
-// the slots behind it keep their places.
-MemoryImage EmptySlotImage(const SlotEntry& slot, std::int32_t slotBlockSize);
-// The entry that stands for it in the list.
-SlotEntry EmptySlotEntry(const SlotEntry& slot);
 
 // The window settings a slot header was built from.
 struct SlotDetails {
