@@ -8,6 +8,7 @@
 #include "slot/DeviceDatabase.h"
 #include "store/Blanks.h"
 #include "store/ProgramFiles.h"
+#include "window/SlotOptionsFromWindow.h"
 
 namespace velto::cli {
 
@@ -158,13 +159,13 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
     std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
     if (!source.family) {
         for (std::int32_t f = 0; f < w.FamilyGroup.Count() && family < 0; ++f) {
-            const auto devices = FamilyDevices(f, sections);
+            const auto devices = FamilyDevices(FamilyOfItem(f), sections);
             if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
                 family = f;
             }
         }
         if (family < 0 && w.FamilyGroup.Count() <= ui::kFamily18K &&
-            IsFamilyDevice(ui::kFamily18K, device) && section != sections.end()) {
+            IsFamilyDevice(PicFamily::Pic18K, device) && section != sections.end()) {
             ctx.err << command << ": " << device
                     << " is a PIC18 K device, and this programmer type does not offer the PIC18 "
                        "K family\n";
@@ -172,9 +173,7 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
         }
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
-            ListDevices(ctx.err,
-                        FamilyDevices(w.FamilyGroup.ItemIndex() < 0 ? 0 : w.FamilyGroup.ItemIndex(),
-                                      sections));
+            ListDevices(ctx.err, FamilyDevices(FamilyOfItem(w.FamilyGroup.ItemIndex()), sections));
             return kExitUsage;
         }
     }
