@@ -1,6 +1,7 @@
 // Building a portable programmer's slot (type 3, 1024-byte pages) from a PIC18 HEX file with
-// 128 KiB of code, configuration, user ID and data EEPROM: conversion into the working files,
-// the header and the slot image, as New does before it writes. Target: under 50 ms.
+// 128 KiB of code, configuration, user ID and data EEPROM: conversion into the code and data
+// EEPROM images, the header and the slot image, as New does before it writes. Target: under
+// 50 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -62,23 +63,19 @@ void BM_BuildPic18Slot(benchmark::State& state) {
     WriteFileAtomically(dir / "user.hex", Pic18HexText());
 
     SlotBuildRecord data;
-    data.FamilyType = 0;
+    data.Family = PicFamily::Pic18F;
     data.DeviceName = "PIC18F8722";
     data.HexFileName = (dir / "user.hex").string();
     if (const auto fault = ReadDeviceForUpload(dir / "program", data.DeviceName, data)) {
         state.SkipWithError(fault->c_str());
         return;
     }
-    ProgrammerGeometry geometry;
-    geometry.ProgrammerType = 3;
-    geometry.DataFlashSize = 8388608;
-    geometry.SlotBlockSize = 264192;
-    geometry.PageSize = 1024;
-    geometry.MaxSlots = 31;
+    SlotGeometry geometry{
+        .ProgrammerType = 3, .DataFlashSize = 8388608, .SlotBlockSize = 264192, .PageSize = 1024};
     SlotDirectory entries;
     YesPrompter prompter;
-    const SlotBuildContext context{
-        data, geometry, entries, dir / "settings", prompter, [] { return SlotOptions{}; }, {}, {}};
+    const SlotBuildContext context{data, geometry, entries, prompter, [] { return SlotOptions{}; },
+                                   {},   {}};
     for (auto _ : state) {
         SlotBuildResult built = BuildSlot(context, SlotRequest{UploadMode::New, "Bench", 0});
         if (built.Outcome != CommandOutcome::Done) {

@@ -3,7 +3,6 @@
 #include "dataflash/DataFlashOperations.h"
 #include "dataflash/EmptySlot.h"
 #include "link/ProgrammerLink.h"
-#include "window/UnitCommands.h"
 
 namespace velto {
 

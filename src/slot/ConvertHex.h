@@ -1,41 +1,35 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
-#include "hex/MemoryImage.h"
+#include "ports/CommandOutcome.h"
 #include "ports/Prompter.h"
+#include "slot/ConvertedProgram.h"
+#include "slot/PicFamily.h"
 #include "slot/SlotBuildRecord.h"
-#include "window/UnitCommands.h"
 
 namespace velto {
 
-// The working files a conversion leaves in the settings folder for the slot assembly: the code
-// exactly as it goes into the slot, and the data EEPROM addressed from 0.
-inline constexpr const char* kFlashWorkFile = "zq_flash.hex";
-inline constexpr const char* kEepromWorkFile = "zq_eeprom.hex";
-
 // The largest code memory and data EEPROM, in bytes, that the family's conversion can place
 // for a device of that PIC16 algorithm (`column`); sizes beyond them cannot be built.
-std::int64_t ConvertibleFlashSize(std::int32_t family, std::int32_t column);
-std::int64_t ConvertibleEepromSize(std::int32_t family, std::int32_t column);
+std::int64_t ConvertibleFlashSize(PicFamily family, std::int32_t column);
+std::int64_t ConvertibleEepromSize(PicFamily family, std::int32_t column);
 
 // What a conversion works with. The device's values, the HEX file name and the results are in
 // `Data`; the two option boxes are read once, when the upload starts building.
 struct ConversionContext {
     SlotBuildRecord& Data;
-    std::filesystem::path SettingsFolder;
     Prompter& Prompts;
-    bool DataSave = false;     // "Preserve Data Memory" checked and enabled
-    bool UnusedFuses = false;  // "Mask Unimplemented Fuses to 0" checked
+    bool PreserveData = false;     // "Preserve Data Memory" checked and enabled
+    bool MaskUnusedFuses = false;  // "Mask Unimplemented Fuses to 0" checked
 };
 
-// PIC18F / PIC18 K: splits the HEX file's lines into the working files and takes the
-// configuration bytes and user ID out of them. Raises ProgrammerError
+// PIC18F / PIC18 K: splits the HEX file's lines into the code and the data EEPROM and takes
+// the configuration bytes and user ID out of them. Raises ConversionError
 // "Error opening file or bad data \r" + the file name when the file cannot be read or a
 // configuration or user-ID record is damaged.
-void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFolder, bool dataSave);
+ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData);
 
 // ANDs `count` configuration bytes with the bytes of a hex text: 8 addresses bytes 0-7, any
 // other count bytes 8-13. Bytes the text does not reach (short text) keep their value.
@@ -45,14 +39,13 @@ void ApplyMask(SlotBuildRecord& data, const std::string& maskText, int count);
 // the user's Yes, the database defaults.
 CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts);
 
-// PIC16F / PIC12F and PIC18 J. Done when the upload may go on; the user has been told why not.
-CommandOutcome ConvertPic16(const ConversionContext& context);
-CommandOutcome ConvertJ(const ConversionContext& context);
+// PIC16F / PIC12F and PIC18 J. Done when the upload may go on, with `out` filled; the user has
+// been told why not. A PIC18 J file larger than the device is converted before the user is
+// asked, so `out` holds it even when the answer is No.
+CommandOutcome ConvertPic16(const ConversionContext& context, ConvertedProgram& out);
+CommandOutcome ConvertJ(const ConversionContext& context, ConvertedProgram& out);
 
-// Writes a working file as Intel HEX. Throws std::runtime_error naming the file.
-void SaveWorkFile(const std::filesystem::path& path, const MemoryImage& image);
-
-// The conversion of `Data.FamilyType`, with SplitHex18's failure shown as an error box.
-CommandOutcome ConvertProgram(const ConversionContext& context);
+// The conversion of `Data.Family`, with SplitHex18's failure shown as an error box.
+CommandOutcome ConvertProgram(const ConversionContext& context, ConvertedProgram& out);
 
 }  // namespace velto

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "hex/HexFile.h"
-#include "link/ProgrammerLink.h"
+#include "slot/ConversionError.h"
 #include "slot/ConvertHexText.h"
-#include "store/AtomicFile.h"
 
 namespace velto {
 
@@ -65,33 +64,28 @@ std::optional<DataRecord> ParseDataRecord(std::string_view line) {
     return record;
 }
 
-std::string JoinLines(std::vector<std::string>::const_iterator first,
-                      std::vector<std::string>::const_iterator last) {
-    std::string text;
-    for (auto it = first; it != last; ++it) {
-        text += *it;
-        text += "\r\n";
-    }
-    return text;
-}
-
-void WriteWorkText(const std::filesystem::path& path, const std::string& text) {
+// Reads split records into an image of the program. The records are the user's file's, so what
+// does not fit or cannot be read is told in its name.
+std::optional<std::string> PlaceRecords(const std::vector<std::string>& records, MemoryImage& image,
+                                        const std::string& hexFile,
+                                        const std::string& beyondImage) {
     try {
-        WriteFileAtomically(path, text);
+        LoadHexLines(image, records);
+    } catch (const HexFormatError& e) {
+        return "Error in " + hexFile + ": " + e.what();
+    } catch (const image::ImageError&) {
+        return "Error in " + hexFile + ": " + beyondImage;
     } catch (const std::exception& e) {
-        throw ProgrammerError(e.what());
+        return std::string(e.what());
     }
+    return std::nullopt;
 }
 
 }  // namespace
 
-void SaveWorkFile(const std::filesystem::path& path, const MemoryImage& image) {
-    WriteFileAtomically(path, FormatHexText(image, hf_IntelPlain));
-}
-
-void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFolder, bool dataSave) {
+ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
     const auto bad = [&data] {
-        return ProgrammerError("Error opening file or bad data \r" + data.HexFileName);
+        return ConversionError("Error opening file or bad data \r" + data.HexFileName);
     };
     std::vector<std::string> lines;
     try {
@@ -100,7 +94,7 @@ void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFold
         throw bad();
     }
     if (lines.empty()) {
-        throw ProgrammerError("Error in " + data.HexFileName + ": The file is empty");
+        throw ConversionError("Error in " + data.HexFileName + ": The file is empty");
     }
     // A segment marker must be followed by a further line.
     const auto lineAt = [&](std::ptrdiff_t p) -> const std::string& {
@@ -160,13 +154,12 @@ void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFold
         }
     }
 
-    // Text in no hex format (damaged configuration records are told above) would only fail
-    // in the working file, under the loader's name. A file that held nothing but its
-    // user ID has no code.
+    // Text in no hex format (damaged configuration records are told above) is refused before
+    // anything is asked. A file that held nothing but its user ID has no code.
     if (lines.empty()) {
         lines.emplace_back(kEndOfFile);
     } else if (HexFile::DetectFormat(lines) <= 0) {
-        throw ProgrammerError("Error in " + data.HexFileName + ": Not a recognised hex format");
+        throw ConversionError("Error in " + data.HexFileName + ": Not a recognised hex format");
     }
 
     // Records are sorted by the segment they are in, not by where they stand: an assembler or
@@ -179,7 +172,7 @@ void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFold
         if (Contains(line, kEepromSegment)) {
             inEeprom = true;
         } else if (Contains(line, kEndOfFile)) {
-            // Each working file gets its own end record below.
+            // The code and the data EEPROM each get their own end record below.
         } else if (Contains(line, kAnyExtendedAddress)) {
             inEeprom = false;
             flash.push_back(line);
@@ -190,21 +183,27 @@ void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFold
     flash.emplace_back(kEndOfFile);
     eeprom.emplace_back(kEndOfFile);
 
-    const std::filesystem::path flashPath = settingsFolder / kFlashWorkFile;
-    const std::filesystem::path eepromPath = settingsFolder / kEepromWorkFile;
-    if (!eepromSegment) {
-        // Also a file in another hex format: it goes to the assembly as it was written.
-        WriteWorkText(flashPath, JoinLines(lines.begin(), lines.end()));
-        data.EepromFileName.clear();
-    } else {
-        WriteWorkText(flashPath, JoinLines(flash.begin(), flash.end()));
-        // Without its extended address records the data EEPROM is addressed from 0.
-        WriteWorkText(eepromPath, JoinLines(eeprom.begin(), eeprom.end()));
-        data.EepromFileName = kEepromWorkFile;
-        if (dataSave) {
-            const MemoryImage blank(static_cast<std::uint32_t>(std::max(data.EepromSize, 0)));
-            WriteWorkText(eepromPath, FormatHexText(blank, hf_IntelPlain));
+    // The data EEPROM is read first: what it does not hold is told before the code's faults.
+    ConvertedProgram program;
+    if (eepromSegment && data.EepromSize > 0) {
+        // Without its extended address records the data EEPROM is addressed from 0; a
+        // preserved one stays blank whatever the file holds.
+        program.Eeprom.emplace(static_cast<std::uint32_t>(data.EepromSize) + 1);
+        if (!preserveData) {
+            program.PlacementFault =
+                PlaceRecords(eeprom, *program.Eeprom, data.HexFileName,
+                             "its data EEPROM does not fit the " + std::to_string(data.EepromSize) +
+                                 " bytes of " + data.DeviceName);
         }
+    }
+    program.Code.SetSize(kCodeImageSize);
+    if (!program.PlacementFault) {
+        // Without an EEPROM segment, also a file in another hex format, the code is the file
+        // as it was written.
+        program.PlacementFault =
+            PlaceRecords(eepromSegment ? flash : lines, program.Code, data.HexFileName,
+                         "it holds code beyond address 0x" + image::HexText(kCodeImageSize - 1, 6) +
+                             ", more than any device's program memory");
     }
 
     if (configFound) {
@@ -218,6 +217,7 @@ void SplitHex18(SlotBuildRecord& data, const std::filesystem::path& settingsFold
             data.UserId[i] = userIdRecord->Bytes[i];
         }
     }
+    return program;
 }
 
 void ApplyMask(SlotBuildRecord& data, const std::string& maskText, int count) {
@@ -252,26 +252,25 @@ CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts) {
     return CommandOutcome::Done;
 }
 
-CommandOutcome ConvertProgram(const ConversionContext& context) {
-    switch (context.Data.FamilyType) {
-        case 0:
-        case 3:
+CommandOutcome ConvertProgram(const ConversionContext& context, ConvertedProgram& out) {
+    switch (context.Data.Family) {
+        case PicFamily::Pic18F:
+        case PicFamily::Pic18K:
             try {
-                SplitHex18(context.Data, context.SettingsFolder, context.DataSave);
-            } catch (const ProgrammerError& e) {
+                out = SplitHex18(context.Data, context.PreserveData);
+            } catch (const ConversionError& e) {
                 context.Prompts.ShowError(e.what());
                 return CommandOutcome::Failed;
             }
             return ApplyConfigMasks(context.Data, context.Prompts);
-        case 1:
-            return ConvertPic16(context);
-        case 2:
-            return ConvertJ(context);
-        default:
-            context.Prompts.ShowError("No conversion for device family " +
-                                      std::to_string(context.Data.FamilyType));
-            return CommandOutcome::Failed;
+        case PicFamily::Pic16F:
+            return ConvertPic16(context, out);
+        case PicFamily::Pic18J:
+            return ConvertJ(context, out);
     }
+    context.Prompts.ShowError("No conversion for device family " +
+                              std::to_string(static_cast<int>(context.Data.Family)));
+    return CommandOutcome::Failed;
 }
 
 }  // namespace velto

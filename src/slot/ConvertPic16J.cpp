@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "hex/HexFile.h"
 #include "slot/ConvertHex.h"
@@ -32,8 +33,8 @@ constexpr std::uint32_t kJImageSize = 0x20000;
 constexpr const char* kJMask = "FFF7FFFFFFFFFFFF";
 constexpr const char* kJ94Mask = "FFF7FFFFFFFFFFFFFFFFFFFFFFFFFFFF";
 
-// PIC18F and PIC18 K: the largest program memory of the family; the working file is loaded
-// into the code image behind it.
+// PIC18F and PIC18 K: the largest program memory of the family; the code image reaches beyond
+// it.
 constexpr std::int64_t kPic18FlashLimit = 0x20000;
 // The slot header keeps the EEPROM length in 16 bits.
 constexpr std::int64_t kHeaderEepromLimit = 0xFFFF;
@@ -51,20 +52,22 @@ void Box(Prompter& prompts, MsgKind kind, const std::string& title, const std::s
 
 }  // namespace
 
-std::int64_t ConvertibleFlashSize(std::int32_t family, std::int32_t column) {
+std::int64_t ConvertibleFlashSize(PicFamily family, std::int32_t column) {
     switch (family) {
-        case 1:
+        case PicFamily::Pic16F:
             // Code ends where the user ID and configuration words begin.
             return column == kHighConfigColumn ? kConfigBaseHigh : kConfigBase;
-        case 2:
+        case PicFamily::Pic18J:
             return kJImageSize;
-        default:
-            return kPic18FlashLimit;
+        case PicFamily::Pic18F:
+        case PicFamily::Pic18K:
+            break;
     }
+    return kPic18FlashLimit;
 }
 
-std::int64_t ConvertibleEepromSize(std::int32_t family, std::int32_t column) {
-    if (family != 1) {
+std::int64_t ConvertibleEepromSize(PicFamily family, std::int32_t column) {
+    if (family != PicFamily::Pic16F) {
         return kHeaderEepromLimit;
     }
     // One EEPROM byte per program word, all of them inside the load image.
@@ -72,7 +75,7 @@ std::int64_t ConvertibleEepromSize(std::int32_t family, std::int32_t column) {
     return std::min(kHeaderEepromLimit, (kPic16LoadSize - base + 1) / 2);
 }
 
-CommandOutcome ConvertPic16(const ConversionContext& context) {
+CommandOutcome ConvertPic16(const ConversionContext& context, ConvertedProgram& out) {
     SlotBuildRecord& data = context.Data;
     try {
         MemoryImage load(kPic16LoadSize);
@@ -102,12 +105,8 @@ CommandOutcome ConvertPic16(const ConversionContext& context) {
                 }
             }
         }
-        SaveWorkFile(context.SettingsFolder / kFlashWorkFile, code);
-
-        const std::filesystem::path eepromPath = context.SettingsFolder / kEepromWorkFile;
-        if (data.EepromSize < 1) {
-            data.EepromFileName.clear();
-        } else {
+        ConvertedProgram program;
+        if (data.EepromSize >= 1) {
             const std::uint32_t base =
                 data.Algorithm == kHighConfigColumn ? kEepromBaseHigh : kEepromBase;
             MemoryImage eeprom(U32(data.EepromSize));
@@ -117,18 +116,14 @@ CommandOutcome ConvertPic16(const ConversionContext& context) {
                 eeprom.SetValue(i, value);
                 used = used || value != 0xFF;
             }
-            if (used) {
-                SaveWorkFile(eepromPath, eeprom);
-                data.EepromFileName = kEepromWorkFile;
-            } else {
-                data.EepromFileName.clear();
-            }
-            if (context.DataSave) {
-                data.EepromFileName = kEepromWorkFile;
+            if (context.PreserveData) {
                 eeprom.SetValue(0, kPreserveDataMark);
-                SaveWorkFile(eepromPath, eeprom);
+            }
+            if (used || context.PreserveData) {
+                program.Eeprom = std::move(eeprom);
             }
         }
+        program.Code = std::move(code);
 
         // Bytes a device does not have are blank, never what an earlier conversion left.
         data.ConfigBytes.fill(0xFF);
@@ -151,6 +146,7 @@ CommandOutcome ConvertPic16(const ConversionContext& context) {
             data.ConfigBytes[4] = load.GetValue(base + 18);
             data.ConfigBytes[5] = load.GetValue(base + 19) & 0x3F;
         }
+        out = std::move(program);
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         Box(context.Prompts, MsgKind::Error, "File Load Error", e.what());
@@ -158,7 +154,7 @@ CommandOutcome ConvertPic16(const ConversionContext& context) {
     }
 }
 
-CommandOutcome ConvertJ(const ConversionContext& context) {
+CommandOutcome ConvertJ(const ConversionContext& context, ConvertedProgram& out) {
     SlotBuildRecord& data = context.Data;
     MemoryImage image(kJImageSize);
     try {
@@ -177,10 +173,10 @@ CommandOutcome ConvertJ(const ConversionContext& context) {
             context.Prompts.Ask(MsgKind::Warning, "File Size Warning",
                                 "Code Size is larger than device size - Continue?",
                                 MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
-            // The working file is still written; the upload ends after it.
+            // The code is still converted; the upload ends after it.
             result = CommandOutcome::Declined;
         }
-        if (data.FuseMask.empty() || !context.UnusedFuses) {
+        if (data.FuseMask.empty() || !context.MaskUnusedFuses) {
             data.FuseMask = data.DeviceType == "J94" ? kJ94Mask : kJMask;
         }
         const auto n = static_cast<std::int32_t>(data.FuseMask.size() / 2);
@@ -195,7 +191,8 @@ CommandOutcome ConvertJ(const ConversionContext& context) {
             image.SetValue(address, image.GetValue(address) & *mask);
         }
         image.SetValue(start, image.GetValue(start) | 0x80);
-        SaveWorkFile(context.SettingsFolder / kFlashWorkFile, image);
+        out = ConvertedProgram{};
+        out.Code = std::move(image);
         return result;
     } catch (const std::exception&) {
         Box(context.Prompts, MsgKind::Error, "Bad File Error",

@@ -26,24 +26,22 @@ std::int32_t ReadInt32(const IniFile& ini, const std::string& section, const cha
 
 }  // namespace
 
-bool IsFamilyDevice(std::int32_t family, const std::string& section) {
+bool IsFamilyDevice(PicFamily family, const std::string& section) {
     switch (family) {
-        case 0:
+        case PicFamily::Pic18F:
             return Contains(section, "PIC18F") && !Contains(section, "J") &&
                    !Contains(section, "K");
-        case 1:
+        case PicFamily::Pic16F:
             return Contains(section, "PIC16") || Contains(section, "PIC12");
-        case 2:
+        case PicFamily::Pic18J:
             return Contains(section, "J");
-        case 3:
+        case PicFamily::Pic18K:
             return Contains(section, "K");
-        default:
-            return false;
     }
+    return false;
 }
 
-std::vector<std::string> FamilyDevices(std::int32_t family,
-                                       const std::vector<std::string>& sections) {
+std::vector<std::string> FamilyDevices(PicFamily family, const std::vector<std::string>& sections) {
     std::vector<std::string> devices;
     for (const std::string& section : sections) {
         if (IsFamilyDevice(family, section)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "slot/PicFamily.h"
 #include "slot/SlotBuildRecord.h"
 #include "store/IniFile.h"
 
@@ -41,13 +42,12 @@ struct DeviceValues {
     bool Id14Bit = false;
 };
 
-// Whether a section of the database is offered under a "PIC Family" item (0 PIC18F,
-// 1 PIC16F-PIC12F, 2 PIC18 J, 3 PIC18 K). The markers are tested case-sensitively, so a
-// "PIC18F..J.." name belongs to J only and a "PIC18F..K.." name to K only.
-bool IsFamilyDevice(std::int32_t family, const std::string& section);
+// Whether a section of the database is a device of the family. The markers are tested
+// case-sensitively, so a "PIC18F..J.." name belongs to J only and a "PIC18F..K.." name to K
+// only.
+bool IsFamilyDevice(PicFamily family, const std::string& section);
 // The sections of `family`, in the order given.
-std::vector<std::string> FamilyDevices(std::int32_t family,
-                                       const std::vector<std::string>& sections);
+std::vector<std::string> FamilyDevices(PicFamily family, const std::vector<std::string>& sections);
 
 // Puts a device's values into the record, all but the upload's ProgTime and EraseTime.
 void StoreDeviceValues(const DeviceValues& values, SlotBuildRecord& data);

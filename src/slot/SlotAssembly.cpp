@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "hex/HexFile.h"
-#include "hex/HexText.h"
-#include "slot/ConvertHex.h"
 #include "slot/SlotDescription.h"
 #include "slot/SlotHeader.h"
 
@@ -15,7 +12,6 @@ namespace F = SlotHeaderField;
 namespace {
 
 constexpr std::int64_t kPic18BlockPadding = 0x2000;
-constexpr std::int32_t kPic16Family = 1;
 constexpr std::uint8_t kBlankPic16HighByte = 0x3F;
 // Single-program programmers: the slot is the whole DataFlash and names no next slot.
 constexpr std::int32_t kNoNextSlot = 0xFFFFF;
@@ -39,19 +35,6 @@ void PutText(MemoryImage& header, std::uint32_t offset, const std::string& text,
     }
 }
 
-// The working files are the loader's own; what goes wrong in them is the user's HEX file's
-// fault and is told in its name.
-void LoadWorkFile(const std::filesystem::path& path, MemoryImage& image, const std::string& hexFile,
-                  const std::string& beyondImage) {
-    try {
-        LoadHexFile(path, image);
-    } catch (const HexFormatError& e) {
-        throw std::runtime_error("Error in " + hexFile + ": " + e.what());
-    } catch (const image::ImageError&) {
-        throw std::runtime_error("Error in " + hexFile + ": " + beyondImage);
-    }
-}
-
 bool AnyUsed(const MemoryImage& image) {
     for (std::uint32_t a = 0; a < image.Size(); ++a) {
         if (image.GetValue(a) != 0xFF) {
@@ -67,8 +50,8 @@ bool SingleProgram(std::uint8_t programmerType) {
 
 }  // namespace
 
-std::int64_t CodeEnd(const MemoryImage& image, std::int32_t family) {
-    const bool pic16 = family == kPic16Family;
+std::int64_t CodeEnd(const MemoryImage& image, PicFamily family) {
+    const bool pic16 = family == PicFamily::Pic16F;
     for (std::uint32_t a = image.Size(); a-- > 0;) {
         const std::uint8_t value = image.GetValue(a);
         if (value != 0xFF && !(pic16 && value == kBlankPic16HighByte)) {
@@ -84,7 +67,7 @@ std::int32_t EepromStart(std::int32_t flashSize, std::int32_t pageSize) {
 }
 
 std::int64_t PaddedCodeLength(std::int64_t length, const SlotBuildRecord& data) {
-    if (data.FamilyType == 0 && data.DeviceType == "A") {
+    if (data.Family == PicFamily::Pic18F && data.DeviceType == "A") {
         return RoundUp(length, kPic18BlockPadding);
     }
     return RoundUp(length, data.BufferSize == 0 ? 1 : data.BufferSize);
@@ -93,30 +76,30 @@ std::int64_t PaddedCodeLength(std::int64_t length, const SlotBuildRecord& data) 
 CommandOutcome AssembleSlot(const AssemblyContext& context, const SlotEntry& prepared,
                             AssembledSlot& out) {
     SlotBuildRecord& data = context.Data;
-    ProgrammerGeometry& geometry = context.Geometry;
+    SlotGeometry& geometry = context.Geometry;
     MemoryImage& header = context.Header;
+    const ConvertedProgram& program = context.Program;
+    if (program.PlacementFault) {
+        context.Prompts.Ask(MsgKind::Error, "Error", *program.PlacementFault, MsgButtons::Ok,
+                            MsgResult::Ok);
+        return CommandOutcome::Failed;
+    }
     try {
         MemoryImage eeprom;
         bool carriesEeprom = false;
-        if (data.EepromSize > 0 && !data.EepromFileName.empty()) {
-            eeprom.SetSize(static_cast<std::uint32_t>(data.EepromSize) + 1);
-            LoadWorkFile(context.SettingsFolder / kEepromWorkFile, eeprom, data.HexFileName,
-                         "its data EEPROM does not fit the " + std::to_string(data.EepromSize) +
-                             " bytes of " + data.DeviceName);
+        if (data.EepromSize > 0 && program.Eeprom) {
+            eeprom = *program.Eeprom;
             carriesEeprom = AnyUsed(eeprom);
         }
-        if (context.Options.DataSave) {
+        if (context.Options.PreserveData) {
             carriesEeprom = true;
         }
         if (eeprom.Size() == 0 && carriesEeprom) {
             eeprom.SetSize(static_cast<std::uint32_t>(data.EepromSize) + 1);
         }
 
-        MemoryImage code(kCodeImageSize);
-        LoadWorkFile(context.SettingsFolder / kFlashWorkFile, code, data.HexFileName,
-                     "it holds code beyond address 0x" + image::HexText(kCodeImageSize - 1, 6) +
-                         ", more than any device's program memory");
-        const std::int64_t length = PaddedCodeLength(CodeEnd(code, data.FamilyType) + 1, data);
+        const MemoryImage& code = program.Code;
+        const std::int64_t length = PaddedCodeLength(CodeEnd(code, data.Family) + 1, data);
         if (length > data.FlashSize &&
             context.Prompts.Ask(MsgKind::Warning, "",
                                 "File Size is larger than Device Code Size - Continue?",

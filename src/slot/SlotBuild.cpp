@@ -6,10 +6,10 @@
 
 #include "hex/HexFile.h"
 #include "slot/ConvertHex.h"
+#include "slot/SlotAssembly.h"
 #include "slot/SlotDescription.h"
 #include "slot/SlotHeader.h"
 #include "slot/UploadDevice.h"
-#include "window/MainWindowModel.h"
 
 namespace velto {
 
@@ -24,18 +24,10 @@ std::string NameWithoutFolder(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new upload must not build from the last one's working files.
-void PrepareWorkFolder(const std::filesystem::path& folder) {
-    std::filesystem::remove(folder / kEepromWorkFile);
-    std::filesystem::remove(folder / kFlashWorkFile);
-    if (!std::filesystem::exists(folder)) {
-        std::filesystem::create_directories(folder);
-    }
-}
-
-// The conversion copies the HEX file's records into the working files without checking them,
-// so a damaged record would only come to light in a working file, under that file's name and
-// line. It is named in the user's file instead, before anything is converted.
+// The PIC18 conversion sorts the HEX file's records into the code and the data EEPROM without
+// checking them, so a damaged record would only come to light when one of those parts is read,
+// at a line number of that part. It is named in the user's file instead, at its own line,
+// before anything is converted.
 std::optional<std::string> DamagedRecord(const std::string& hexFile) {
     try {
         MemoryImage scratch(kHexCheckSize);
@@ -54,8 +46,7 @@ std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDi
                                         const SlotBuildRecord& data, std::uint8_t programmerType,
                                         Prompter& prompts) {
     const std::string& typed = request.Description;
-    if (typed.empty() || typed == ui::kDescriptionPrompt ||
-        typed.find("Empty") != std::string::npos) {
+    if (typed.empty() || typed == kDescriptionPrompt || typed.find("Empty") != std::string::npos) {
         prompts.Inform("Please enter a Program Description");
         return nullptr;
     }
@@ -103,17 +94,12 @@ SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& re
         prompts.ShowError(*damage);
         return result;
     }
-    try {
-        PrepareWorkFolder(context.SettingsFolder);
-    } catch (const std::exception& e) {
-        prompts.ShowError(e.what());
-        return result;
-    }
 
     SlotOptions options = context.Options();
-    const ConversionContext conversion{data, context.SettingsFolder, prompts, options.DataSave,
-                                       options.UnusedFuses};
-    result.Outcome = ConvertProgram(conversion);
+    const ConversionContext conversion{data, prompts, options.PreserveData,
+                                       options.MaskUnusedFuses};
+    ConvertedProgram program;
+    result.Outcome = ConvertProgram(conversion, program);
     if (result.Outcome != CommandOutcome::Done) {
         return result;
     }
@@ -139,8 +125,8 @@ SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& re
         return result;
     }
     AssembledSlot slot;
-    const AssemblyContext assembly{
-        header, data, options, context.Geometry, request.Mode, context.SettingsFolder, prompts};
+    const AssemblyContext assembly{header,           data,         options, program,
+                                   context.Geometry, request.Mode, prompts};
     result.Outcome = AssembleSlot(assembly, *prepared, slot);
     if (result.Outcome == CommandOutcome::Done) {
         result.SlotImage = std::move(slot.Image);

@@ -1,20 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "dataflash/SlotEntry.h"
-#include "dataflash/SlotWriter.h"
+#include "dataflash/UploadMode.h"
 #include "hex/MemoryImage.h"
-#include "link/ProgrammerLink.h"
+#include "ports/CommandOutcome.h"
 #include "ports/Prompter.h"
-#include "slot/SlotAssembly.h"
 #include "slot/SlotBuildRecord.h"
+#include "slot/SlotGeometry.h"
 #include "slot/SlotOptions.h"
-#include "window/UnitCommands.h"
 
 namespace velto {
 
@@ -31,9 +29,10 @@ struct SlotRequest {
 // are in `Data`; the conversion fills in the rest.
 struct SlotBuildContext {
     SlotBuildRecord& Data;
-    ProgrammerGeometry& Geometry;
+    // A geometry without a page size gets the portable programmer's, which the caller then
+    // writes the slot with.
+    SlotGeometry& Geometry;
     const SlotDirectory& Entries;
-    std::filesystem::path SettingsFolder;
     Prompter& Prompts;
     // The option controls and settings flags, read before the conversion and again after
     // SyncOptions.
@@ -59,10 +58,9 @@ std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDi
                                         const SlotBuildRecord& data, std::uint8_t programmerType,
                                         Prompter& prompts);
 
-// Turns the HEX file into a slot: checks the device values, empties and (when needed)
-// creates the settings folder's working files, converts for the family, prepares the entry,
-// builds the header and assembles the slot. Every question and refusal goes through the
-// prompter; nothing is written to a programmer.
+// Turns the HEX file into a slot: checks the device values and the file's records, converts
+// for the family, prepares the entry, builds the header and assembles the slot. Every question
+// and refusal goes through the prompter; nothing is written to a programmer or to a file.
 SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& request);
 
 }  // namespace velto

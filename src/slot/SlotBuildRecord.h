@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "slot/PicFamily.h"
+
 namespace velto {
 
 // The selected device's database values, the HEX file, the configuration bytes and user ID
@@ -14,11 +16,9 @@ struct SlotBuildRecord {
     std::string HexFileName;
     std::string DeviceName;
     std::string DeviceId = "FFFF";
-    std::int32_t FamilyType = 0;
+    PicFamily Family = PicFamily::Pic18F;
     std::int32_t EepromSize = 0;
     std::int32_t FlashSize = 0;
-    // Empty, or "zq_eeprom.hex" when the conversion produced a data-EEPROM file.
-    std::string EepromFileName;
     // PIC18: CONFIG1L..CONFIG7H; PIC16: up to three configuration words, low byte first.
     std::array<std::uint8_t, 14> ConfigBytes{};
     std::string FuseMask;

@@ -132,34 +132,20 @@ std::string FitSlotText(std::string_view text, std::size_t bytes) {
     return std::string(text.substr(0, end));
 }
 
-SlotFamily FamilyOfSlot(const SlotHeaderBytes& header) {
+PicFamily FamilyOfSlot(const SlotHeaderBytes& header) {
     if ((header[45] & 0x04) != 0)
-        return SlotFamily::Pic16F;
+        return PicFamily::Pic16F;
     if ((header[47] & 0x80) != 0)
-        return SlotFamily::Pic18J;
+        return PicFamily::Pic18J;
     if ((header[47] & 0x20) != 0)
-        return SlotFamily::Pic18K;
-    return SlotFamily::Pic18F;
-}
-
-const char* SlotFamilyName(SlotFamily family) {
-    switch (family) {
-        case SlotFamily::Pic18F:
-            return "PIC18F";
-        case SlotFamily::Pic16F:
-            return "PIC16F-PIC12F";
-        case SlotFamily::Pic18J:
-            return "PIC18 J";
-        case SlotFamily::Pic18K:
-            return "PIC18 K";
-    }
-    return "";
+        return PicFamily::Pic18K;
+    return PicFamily::Pic18F;
 }
 
 Fields DescribeSlotHeader(const SlotHeaderBytes& h, int programmerType) {
-    const SlotFamily family = FamilyOfSlot(h);
-    const bool pic16 = family == SlotFamily::Pic16F;
-    const bool picJ = family == SlotFamily::Pic18J;
+    const PicFamily family = FamilyOfSlot(h);
+    const bool pic16 = family == PicFamily::Pic16F;
+    const bool picJ = family == PicFamily::Pic18J;
     Fields f;
     f.emplace_back("Next page", std::to_string(Little(h, 0, 2)) + " (" + HexBytes(h, 0, 3) + ")");
     f.emplace_back("Page count", std::to_string(Little(h, 3, 2)));
@@ -168,7 +154,7 @@ Fields DescribeSlotHeader(const SlotHeaderBytes& h, int programmerType) {
     f.emplace_back("Code length", std::to_string(Little(h, 38, 3)) + " bytes");
     f.emplace_back("EEPROM length", std::to_string(Little(h, 41, 2)) + " bytes");
     f.emplace_back("Device ID", HexBytes(h, 43, 2));
-    f.emplace_back("Family", SlotFamilyName(family));
+    f.emplace_back("Family", PicFamilyName(family));
     f.emplace_back("Options A (45)", Bits(h[45], pic16 ? kFlagsA16 : picJ ? kFlagsAJ : kFlagsA18));
     if (pic16) {
         const std::uint8_t code = h[46];

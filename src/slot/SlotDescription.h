@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataflash/SlotEntry.h"
+#include "slot/PicFamily.h"
 
 namespace velto {
 
@@ -14,10 +15,11 @@ namespace velto {
 // would not fit whole, so a UTF-8 letter is never split into a stray lead byte.
 std::string FitSlotText(std::string_view text, std::size_t bytes);
 
+// The text a description box shows until the user types one; it is never a slot's description.
+inline constexpr const char* kDescriptionPrompt = "*Enter Program Description *";
+
 // The family a stored slot was built for, as its option bytes tell it.
-enum class SlotFamily { Pic18F, Pic16F, Pic18J, Pic18K };
-SlotFamily FamilyOfSlot(const SlotHeaderBytes& header);
-const char* SlotFamilyName(SlotFamily family);
+PicFamily FamilyOfSlot(const SlotHeaderBytes& header);
 
 // A slot header field by field, as (field, value) pairs in header order, for people to read:
 // pages, description, lengths, device ID, every option bit by name, configuration bytes,

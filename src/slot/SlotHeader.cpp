@@ -5,7 +5,6 @@
 
 #include "hex/HexText.h"
 #include "slot/ConvertHexText.h"
-#include "window/MainWindowModel.h"
 
 namespace velto {
 
@@ -71,7 +70,7 @@ using In = const HeaderInputs&;
 // Byte 45, PIC18F and PIC18 K.
 constexpr FlagRule kOptionFlagsA18[] = {
     {0x80, [](In in) { return in.Data.MatchId != 0; }},
-    {0x40, [](In in) { return in.Options.HighVoltage; }},
+    {0x40, [](In in) { return in.Options.Mode == ProgrammingMode::HighVoltage; }},
     {0x20, [](In in) { return in.Data.ProgramId != 0; }},
     {0x10, [](In in) { return in.Data.SupplyFlag != 0; }},
     {0x08, [](In in) { return in.Data.VerifyConfigFlag == 0; }},
@@ -83,21 +82,21 @@ constexpr FlagRule kOptionFlagsA18[] = {
 };
 // Byte 47, PIC18F and PIC18 K.
 constexpr FlagRule kOptionFlagsB18[] = {
-    {0x40, [](In in) { return in.Options.DataSave; }},
-    {0x20, [](In in) { return in.Data.FamilyType == ui::kFamily18K; }},
+    {0x40, [](In in) { return in.Options.PreserveData; }},
+    {0x20, [](In in) { return in.Data.Family == PicFamily::Pic18K; }},
     {0x10,
      [](In in) {
          return in.Data.LowVoltageMode != 0 && IsOneOf(in.Data.DeviceType, {"K22", "K80", "E"});
      }},
     {0x04, [](In in) { return IsK(in.Data); }},
-    {0x02, [](In in) { return IsK(in.Data) && in.Options.BootSave; }},
+    {0x02, [](In in) { return IsK(in.Data) && in.Options.PreserveBoot; }},
     {0x01, [](In in) { return in.Options.LedOptionBit; }},
 };
 
 // Byte 45, PIC16 (bit 0x10 is then changed by the program mode table).
 constexpr FlagRule kOptionFlagsA16[] = {
     {0x80, [](In in) { return in.Data.MatchId != 0 && in.Data.DeviceId != "FFFF"; }},
-    {0x40, [](In in) { return in.Options.HighVoltage; }},
+    {0x40, [](In in) { return in.Options.Mode == ProgrammingMode::HighVoltage; }},
     {0x20, [](In in) { return in.Data.ProgramId != 0; }},
     {0x10, [](In in) { return in.Data.SupplyFlag != 0; }},
     {0x08, [](In in) { return in.Data.VerifyConfigFlag == 0; }},
@@ -111,7 +110,7 @@ constexpr FlagRule kOptionFlagsA16[] = {
 };
 // Byte 47, PIC16.
 constexpr FlagRule kOptionFlagsB16[] = {
-    {0x40, [](In in) { return in.Options.DataSave; }},
+    {0x40, [](In in) { return in.Options.PreserveData; }},
     {0x20, [](In in) { return HighVppColumn(in.Data); }},
     {0x10, [](In in) { return in.Data.LowVoltageMode != 0 && HighVppColumn(in.Data); }},
     {0x01,
@@ -153,25 +152,25 @@ constexpr ColumnSet Columns(std::initializer_list<int> columns, bool others = fa
 constexpr ColumnSet kAnyColumn{0x7FFFu, true};
 
 struct ProgramModeRow {
-    std::int32_t Ops;
+    ProgramOperation Operation;
     ColumnSet Cols;
     ProgramMode Mode;
 };
 // The first row that matches the choice and the algorithm number decides.
 constexpr ProgramModeRow kProgramModeTable[] = {
-    {ui::kProgramAll, Columns({0}), {0xDD, SupplyBit::Clear}},
-    {ui::kProgramAll, Columns({1, 3}), {0x1D, SupplyBit::Set}},
-    {ui::kProgramAll, Columns({2, 8, 9, 10, 14}), {0x8D, SupplyBit::Set}},
-    {ui::kProgramAll, Columns({4}), {0x9D, SupplyBit::Clear}},
-    {ui::kProgramAll, Columns({5, 12, 13}), {0x9D, SupplyBit::Set}},
-    {ui::kProgramAll, Columns({6, 7}), {0x0D, SupplyBit::Set}},
-    {ui::kProgramAll, Columns({11}, true), {0x00, SupplyBit::Keep}},
-    {ui::kProgramDataOnly, Columns({5, 12, 13}), {0x18, SupplyBit::Set}},
-    {ui::kProgramDataOnly, kAnyColumn, {0x18, SupplyBit::Clear}},
-    {ui::kProgramCodeOnly, Columns({0, 1, 2, 3, 6, 7}), {0x24, SupplyBit::Clear}},
-    {ui::kProgramCodeOnly, Columns({4, 5, 12, 13}), {0x25, SupplyBit::Clear}},
-    {ui::kProgramCodeOnly, Columns({8, 9, 10}), {0x8D, SupplyBit::Set}},
-    {ui::kProgramCodeOnly, Columns({11, 14}, true), {0x00, SupplyBit::Clear}},
+    {ProgramOperation::All, Columns({0}), {0xDD, SupplyBit::Clear}},
+    {ProgramOperation::All, Columns({1, 3}), {0x1D, SupplyBit::Set}},
+    {ProgramOperation::All, Columns({2, 8, 9, 10, 14}), {0x8D, SupplyBit::Set}},
+    {ProgramOperation::All, Columns({4}), {0x9D, SupplyBit::Clear}},
+    {ProgramOperation::All, Columns({5, 12, 13}), {0x9D, SupplyBit::Set}},
+    {ProgramOperation::All, Columns({6, 7}), {0x0D, SupplyBit::Set}},
+    {ProgramOperation::All, Columns({11}, true), {0x00, SupplyBit::Keep}},
+    {ProgramOperation::DataOnly, Columns({5, 12, 13}), {0x18, SupplyBit::Set}},
+    {ProgramOperation::DataOnly, kAnyColumn, {0x18, SupplyBit::Clear}},
+    {ProgramOperation::CodeOnly, Columns({0, 1, 2, 3, 6, 7}), {0x24, SupplyBit::Clear}},
+    {ProgramOperation::CodeOnly, Columns({4, 5, 12, 13}), {0x25, SupplyBit::Clear}},
+    {ProgramOperation::CodeOnly, Columns({8, 9, 10}), {0x8D, SupplyBit::Set}},
+    {ProgramOperation::CodeOnly, Columns({11, 14}, true), {0x00, SupplyBit::Clear}},
 };
 constexpr std::uint8_t kProgramUserIdBit = 0x02;
 constexpr std::uint8_t kSupplyFlagBit = 0x10;
@@ -246,9 +245,9 @@ void PutLittleEndian(MemoryImage& header, std::uint32_t offset, int count, std::
     }
 }
 
-ProgramMode ProgramModeFor(std::int32_t programOps, std::int32_t column) {
+ProgramMode ProgramModeFor(ProgramOperation operation, std::int32_t column) {
     for (const ProgramModeRow& row : kProgramModeTable) {
-        if (row.Ops == programOps && row.Cols.Has(column)) {
+        if (row.Operation == operation && row.Cols.Has(column)) {
             return row.Mode;
         }
     }
@@ -257,7 +256,7 @@ ProgramMode ProgramModeFor(std::int32_t programOps, std::int32_t column) {
 
 void BuildHeader18(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options,
                    Prompter& prompts) {
-    if ((data.FamilyType == 0 || data.FamilyType == ui::kFamily18K) &&
+    if ((data.Family == PicFamily::Pic18F || data.Family == PicFamily::Pic18K) &&
         (data.ConfigBytes[kConfig4L] & kDebugOff) == 0 &&
         prompts.Ask(MsgKind::Warning, "",
                     "Background Debugger is Enabled in\rConfiguration Bytes in Hex File.\rThis "
@@ -291,15 +290,15 @@ void BuildHeader18(MemoryImage& header, SlotBuildRecord& data, const SlotOptions
         Put(header, F::EraseBlocks, data.EraseBlocks);
     }
     Put(header, F::Supply, !options.VddShown || options.VddChecked ? kSupply3V3 : 0xFF);
-    PutCountLimit(header, options.LimitChecked, options.ProgCount);
+    PutCountLimit(header, options.LimitChecked, options.ProgramCount);
     Put(header, F::LedRepeat, static_cast<std::uint8_t>(options.LedRepeat));
     Put(header, F::OptionFlagsC, data.OptionFlagsC);
 }
 
 void BuildHeader16(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options) {
-    const ProgramMode mode = ProgramModeFor(options.ProgramOps, data.Algorithm);
+    const ProgramMode mode = ProgramModeFor(options.Operation, data.Algorithm);
     data.ProgramModeCode = mode.Code;
-    if (options.ProgUserIdChecked) {
+    if (options.ProgramUserId) {
         data.ProgramModeCode |= kProgramUserIdBit;
     }
     const HeaderInputs in{data, options};
@@ -333,7 +332,7 @@ void BuildHeader16(MemoryImage& header, SlotBuildRecord& data, const SlotOptions
     const bool threeVolt =
         HighVppColumn(data) && (data.Is3VOnly || (options.VddShown && options.VddChecked));
     Put(header, F::Supply, threeVolt ? kSupply3V3 : 0xFF);
-    PutCountLimit(header, options.LimitShown && options.LimitChecked, options.ProgCount);
+    PutCountLimit(header, options.LimitShown && options.LimitChecked, options.ProgramCount);
     Put(header, F::LedRepeat, static_cast<std::uint8_t>(options.LedRepeat));
     Put(header, F::OptionFlagsC, data.OptionFlagsC);
 }
@@ -352,24 +351,25 @@ void BuildHeaderJ(MemoryImage& header, SlotBuildRecord& data, const SlotOptions&
     PutHeaderBytes(header, F::Config, 8, data.FuseMask);
     PutProgrammingValues(header, data);
     Put(header, F::Supply, kSupply3V3);
-    PutCountLimit(header, options.LimitChecked, options.ProgCount);
+    PutCountLimit(header, options.LimitChecked, options.ProgramCount);
     Put(header, F::LedRepeat, static_cast<std::uint8_t>(options.LedRepeat));
     Put(header, F::OptionFlagsC, data.OptionFlagsC);
 }
 
 void BuildHeader(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options,
                  Prompter& prompts) {
-    switch (data.FamilyType) {
-        case 1:
+    switch (data.Family) {
+        case PicFamily::Pic16F:
             BuildHeader16(header, data, options);
-            break;
-        case 2:
+            return;
+        case PicFamily::Pic18J:
             BuildHeaderJ(header, data, options);
-            break;
-        default:
-            BuildHeader18(header, data, options, prompts);
+            return;
+        case PicFamily::Pic18F:
+        case PicFamily::Pic18K:
             break;
     }
+    BuildHeader18(header, data, options, prompts);
 }
 
 }  // namespace velto

@@ -60,14 +60,14 @@ void PutHeaderBytes(MemoryImage& header, std::uint32_t offset, int count, const 
 // Stores the low `count` bytes of `value`, least significant first.
 void PutLittleEndian(MemoryImage& header, std::uint32_t offset, int count, std::uint32_t value);
 
-// What BuildHeader16 writes in byte 46 for a "Program Options" choice and algorithm, and what
-// it does with the bulk-erase bit 0x10 of byte 45.
+// What BuildHeader16 writes in byte 46 for a program operation and algorithm, and what it does
+// with the bulk-erase bit 0x10 of byte 45.
 enum class SupplyBit { Clear, Set, Keep };
 struct ProgramMode {
     std::uint8_t Code = 0x00;
     SupplyBit Supply = SupplyBit::Keep;
 };
-ProgramMode ProgramModeFor(std::int32_t programOps, std::int32_t column);
+ProgramMode ProgramModeFor(ProgramOperation operation, std::int32_t column);
 
 // The family's header builders: fill bytes 43-86 and 94 of the header (cleared to 0xFF by
 // the caller) from the device values and the options, and keep the option bytes they chose in
@@ -77,7 +77,7 @@ void BuildHeader18(MemoryImage& header, SlotBuildRecord& data, const SlotOptions
                    Prompter& prompts);
 void BuildHeader16(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options);
 void BuildHeaderJ(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options);
-// The builder of `data.FamilyType`.
+// The builder of `data.Family`.
 void BuildHeader(MemoryImage& header, SlotBuildRecord& data, const SlotOptions& options,
                  Prompter& prompts);
 

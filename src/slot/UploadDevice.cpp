@@ -58,7 +58,7 @@ constexpr std::int64_t kLargestFuseCount = 8;
 constexpr std::int64_t kByte = 0xFF;
 constexpr std::int64_t kWord = 0xFFFF;
 
-std::vector<NumberRange> NumberRanges(std::int32_t family, std::int32_t column) {
+std::vector<NumberRange> NumberRanges(PicFamily family, std::int32_t column) {
     return {{"Column", 0, kLargestColumn},
             {"FlashSize", 1, ConvertibleFlashSize(family, column)},
             {"EEPROMSIZE", 0, ConvertibleEepromSize(family, column)},
@@ -81,7 +81,7 @@ std::optional<std::string> NotANumber(const std::string& device, const std::stri
 // (a device without EEPROM, one without code); it is refused instead, as is one the header
 // or the family cannot hold, before anything is allocated from it.
 std::optional<std::string> FileNumberFault(const DeviceDatabase& database,
-                                           const std::string& device, std::int32_t family) {
+                                           const std::string& device, PicFamily family) {
     std::int32_t column = 0;
     if (const auto text = database.Text(device, "Column")) {
         const auto value = ParseIniInteger(*text);
@@ -128,7 +128,7 @@ std::optional<std::string> DeviceDataFault(const SlotBuildRecord& d) {
                                                                     {"ProgTime", d.ProgTime},
                                                                     {"EraseTime", d.EraseTime},
                                                                     {"FuseCount", d.FuseCount}}};
-    const std::vector<NumberRange> ranges = NumberRanges(d.FamilyType, d.Algorithm);
+    const std::vector<NumberRange> ranges = NumberRanges(d.Family, d.Algorithm);
     for (const auto& [key, value] : held) {
         const auto range = std::find_if(ranges.begin(), ranges.end(), [key = key](const auto& r) {
             return std::string_view(r.Key) == key;
@@ -173,7 +173,7 @@ std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& prog
                      [&](const std::string& s) { return SameIgnoringCase(s, deviceName); })) {
         return Fault(deviceName, "no such device in " + path.string());
     }
-    if (auto f = FileNumberFault(database, deviceName, data.FamilyType)) {
+    if (auto f = FileNumberFault(database, deviceName, data.Family)) {
         return f;
     }
     const DeviceValues values = database.Read(deviceName);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "slot/DeviceDatabase.h"
+#include "window/SlotOptionsFromWindow.h"
 
 namespace velto {
 
@@ -53,7 +54,7 @@ DeviceSelection::DeviceSelection(ui::MainWindowModel& window, ui::EraseOptionsDi
 
 void DeviceSelection::FillDeviceList(std::int32_t family) {
     const DeviceDatabase database(state_.ProgramFolder);
-    for (const std::string& device : FamilyDevices(family, database.SectionNames())) {
+    for (const std::string& device : FamilyDevices(FamilyOfItem(family), database.SectionNames())) {
         w_.DeviceCombo.AddItem(device);
     }
     const std::int32_t remembered = state_.RememberedDevice[static_cast<std::size_t>(family)];
@@ -68,7 +69,7 @@ void DeviceSelection::OnFamilyChanged() {
     w_.MaskUnusedFusesCheck.Hide();
 
     const std::int32_t family = w_.FamilyGroup.ItemIndex();
-    data_.FamilyType = family;
+    data_.Family = FamilyOfItem(family);
     w_.DeviceCombo.Clear();
     switch (family) {
         case ui::kFamily18F:
@@ -169,7 +170,7 @@ void DeviceSelection::OnDeviceChanged() {
 
     const bool f88 = Contains(data_.DeviceName, "PIC16F88");
     const std::int32_t column = data_.Algorithm;
-    const bool pic16 = data_.FamilyType == ui::kFamily16F;
+    const bool pic16 = data_.Family == PicFamily::Pic16F;
 
     if (pic16) {
         if (HighVoltageOnlyColumn(column) || (column == 5 && !f88)) {
@@ -254,12 +255,10 @@ void DeviceSelection::OnDeviceChanged() {
         w_.PreserveDataCheck.SetEnabled(false);
     }
 
-    const std::int32_t family = data_.FamilyType;
-    if (family >= 0 && family < static_cast<std::int32_t>(state_.RememberedDevice.size())) {
-        state_.RememberedDevice[static_cast<std::size_t>(family)] = w_.DeviceCombo.ItemIndex();
-    }
+    state_.RememberedDevice[static_cast<std::size_t>(FamilyItem(data_.Family))] =
+        w_.DeviceCombo.ItemIndex();
 
-    if (family == ui::kFamily18K) {
+    if (data_.Family == PicFamily::Pic18K) {
         if (data_.Is3VOnly) {
             w_.Vdd3V3Check.Hide();
             w_.TargetSupplyLabel.SetCaption("Programmer powers target at 3.3V with 9V VPP");
@@ -277,21 +276,21 @@ void DeviceSelection::OnProgModeChanged() {
     if (!w_.ProgModeGroup.Enabled()) {
         return;
     }
-    const std::int32_t family = data_.FamilyType;
+    const PicFamily family = data_.Family;
     switch (w_.ProgModeGroup.ItemIndex()) {
         case ui::kHighVoltage:
             data_.LowVoltageMode = 0;
-            if (family == ui::kFamily18K) {
+            if (family == PicFamily::Pic18K) {
                 w_.TargetSupplyLabel.SetCaption(std::string(SupplyText()) + " with 9V VPP");
             }
             w_.LvpNoteLabel.Hide();
             break;
         case ui::kLowVoltage:
             data_.LowVoltageMode = 1;
-            if (family == ui::kFamily18K) {
+            if (family == PicFamily::Pic18K) {
                 w_.TargetSupplyLabel.SetCaption(SupplyText());
             }
-            if (family == ui::kFamily16F && data_.Algorithm == 12) {
+            if (family == PicFamily::Pic16F && data_.Algorithm == 12) {
                 w_.TargetSupplyLabel.SetCaption(SupplyText());
                 w_.LvpNoteLabel.Show();
                 w_.LvpNoteLabel.SetCaption("LVP needs target to be unpowered");
@@ -327,7 +326,7 @@ void DeviceSelection::OnPreserveDataChanged() {
 
 void DeviceSelection::OnVdd3V3Changed() {
     std::string text = w_.Vdd3V3Check.Checked() ? kTarget3V3 : kTarget5V;
-    if ((data_.FamilyType == ui::kFamily18K || NineVoltColumn(data_.Algorithm)) &&
+    if ((data_.Family == PicFamily::Pic18K || NineVoltColumn(data_.Algorithm)) &&
         w_.ProgModeGroup.ItemIndex() == ui::kHighVoltage) {
         text += " with 9V VPP";
     }
@@ -335,7 +334,7 @@ void DeviceSelection::OnVdd3V3Changed() {
 }
 
 void DeviceSelection::OnProgramOpsChanged() {
-    if (data_.FamilyType != ui::kFamily16F) {
+    if (data_.Family != PicFamily::Pic16F) {
         return;
     }
     // The Erase Options dialog's RadioButton1, RadioButton9 and RadioButton8.

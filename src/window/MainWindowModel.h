@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "slot/SlotDescription.h"
 #include "window/Controls.h"
 
 namespace velto::ui {
@@ -12,7 +13,6 @@ inline constexpr const char* kErrorCodesHint =
     "ID, 8- Count Limit Reached, 9- Programmer or Slot Empty";
 inline constexpr const char* kWholeProgrammerHint =
     "These buttons modify the whole programmer, so use with care";
-inline constexpr const char* kDescriptionPrompt = "*Enter Program Description *";
 
 // Index of each "PIC Family" item; the fourth is offered only for some programmers.
 enum FamilyIndex : std::int32_t { kFamily18F = 0, kFamily16F = 1, kFamily18J = 2, kFamily18K = 3 };

@@ -1,7 +1,9 @@
 #include "window/SlotUpload.h"
 
 #include "dataflash/SlotWriter.h"
+#include "slot/SlotGeometry.h"
 #include "slot/UploadDevice.h"
+#include "window/SlotOptionsFromWindow.h"
 
 namespace velto {
 
@@ -19,6 +21,13 @@ void Run(const std::function<void()>& handler) {
     if (handler) {
         handler();
     }
+}
+
+SlotGeometry SlotGeometryOf(const ProgrammerGeometry& geometry) {
+    return SlotGeometry{.ProgrammerType = geometry.ProgrammerType,
+                        .DataFlashSize = geometry.DataFlashSize,
+                        .SlotBlockSize = geometry.SlotBlockSize,
+                        .PageSize = geometry.PageSize};
 }
 
 // Resets a flag however the loop that set it ends.
@@ -152,11 +161,11 @@ SlotBuildResult SlotUpload::BuildFromWindow(UploadMode mode) {
     }
 
     const SlotRequest request{mode, w.DescriptionEdit.Text(), w.SlotGrid.Row() - 1};
+    SlotGeometry slotGeometry = SlotGeometryOf(geometry);
     const SlotBuildContext context{
         data,
-        geometry,
+        slotGeometry,
         state.Entries,
-        state.SettingsFolder,
         prompts,
         [this] { return ReadSlotOptions(p_.Window, p_.State, p_.Link.Geometry.ProgrammerType); },
         [this] { SyncOptionFlags(); },
@@ -166,7 +175,12 @@ SlotBuildResult SlotUpload::BuildFromWindow(UploadMode mode) {
             }
             p_.Window.SelectedDescriptionEdit.SetText(entry.Description());
         }};
-    return BuildSlot(context, request);
+    SlotBuildResult built = BuildSlot(context, request);
+    // A programmer that never told its pages is written with the ones the slot was built for.
+    geometry.DataFlashSize = slotGeometry.DataFlashSize;
+    geometry.SlotBlockSize = slotGeometry.SlotBlockSize;
+    geometry.PageSize = slotGeometry.PageSize;
+    return built;
 }
 
 CommandOutcome SlotUpload::Upload() {

@@ -2,6 +2,7 @@
 
 #include "hex/MemoryImage.h"
 #include "link/ProgrammerLink.h"
+#include "ports/CommandOutcome.h"
 #include "ports/ProgressView.h"
 #include "ports/Prompter.h"
 #include "slot/SlotBuild.h"

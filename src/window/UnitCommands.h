@@ -5,6 +5,7 @@
 
 #include "dataflash/DataFlashOperations.h"
 #include "link/ProgrammerLink.h"
+#include "ports/CommandOutcome.h"
 #include "ports/FirmwareUpdater.h"
 #include "ports/ProgrammerTypeDialog.h"
 #include "ports/ProgressView.h"
@@ -13,13 +14,6 @@
 #include "window/SlotListView.h"
 
 namespace velto {
-
-// How a command ended, for front ends that report it (the command-line tool's exit status).
-enum class CommandOutcome {
-    Done,      // the operation ran and succeeded
-    Declined,  // the user answered No or cancelled a question or file choice
-    Failed,    // an error was shown
-};
 
 // The state a Read leaves the application in.
 enum class ReadState {

@@ -5,7 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "link/ProgrammerLink.h"
+#include "slot/PicFamily.h"
 #include "slot/SlotBuild.h"
+#include "slot/SlotGeometry.h"
 #include "slot/UploadDevice.h"
 
 namespace {
@@ -24,13 +26,13 @@ constexpr const char* kDevices =
 
 struct Choice {
     const char* device;
-    std::int32_t family;
+    velto::PicFamily family;
 };
-constexpr std::array<Choice, 5> kChoices{{{"PIC18F4550", 0},
-                                          {"PIC16F877A", 1},
-                                          {"PIC16F1938", 1},
-                                          {"PIC18F46J50", 2},
-                                          {"PIC18F45K22", 3}}};
+constexpr std::array<Choice, 5> kChoices{{{"PIC18F4550", velto::PicFamily::Pic18F},
+                                          {"PIC16F877A", velto::PicFamily::Pic16F},
+                                          {"PIC16F1938", velto::PicFamily::Pic16F},
+                                          {"PIC18F46J50", velto::PicFamily::Pic18J},
+                                          {"PIC18F45K22", velto::PicFamily::Pic18K}}};
 
 }  // namespace
 
@@ -46,26 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto hex = fuzz::WriteInput("user.hex", fuzz::AsText(data + 1, size - 1));
 
     SlotBuildRecord record;
-    record.FamilyType = choice.family;
+    record.Family = choice.family;
     record.DeviceName = choice.device;
     record.HexFileName = hex.string();
     if (ReadDeviceForUpload(program, choice.device, record)) {
         std::abort();
     }
     const ProgrammerTypeInfo& row = *ProgrammerTypeRow(3);
-    ProgrammerGeometry geometry;
-    geometry.ProgrammerType = 3;
-    geometry.DataFlashSize = row.DataFlashSize;
-    geometry.SlotBlockSize = row.SlotBlockSize;
-    geometry.PageSize = row.PageSize;
-    geometry.MaxSlots = 31;
+    SlotGeometry geometry{.ProgrammerType = 3,
+                          .DataFlashSize = row.DataFlashSize,
+                          .SlotBlockSize = row.SlotBlockSize,
+                          .PageSize = row.PageSize};
     SlotDirectory entries;
     fuzz::YesPrompter prompts;
     const SlotOptions options;
-    const SlotBuildContext context{record,  geometry,
-                                   entries, fuzz::WorkFolder() / "settings",
-                                   prompts, [&] { return options; },
-                                   {},      {}};
+    const SlotBuildContext context{record, geometry, entries, prompts, [&] { return options; },
+                                   {},     {}};
     const SlotBuildResult built = BuildSlot(context, SlotRequest{UploadMode::New, "Fuzz", 0});
     if (built.Outcome == CommandOutcome::Done &&
         built.SlotImage.Size() != static_cast<std::uint32_t>(geometry.SlotBlockSize)) {

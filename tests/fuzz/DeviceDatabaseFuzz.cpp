@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const DeviceDatabase database(program);
         const std::vector<std::string> sections = database.SectionNames();
         for (std::size_t s = 0; s < sections.size() && s < 8; ++s) {
-            for (std::int32_t family = 0; family < 4; ++family) {
+            for (const PicFamily family :
+                 {PicFamily::Pic18F, PicFamily::Pic16F, PicFamily::Pic18J, PicFamily::Pic18K}) {
                 SlotBuildRecord record;
-                record.FamilyType = family;
+                record.Family = family;
                 if (!ReadDeviceForUpload(program, sections[s], record) && DeviceDataFault(record)) {
                     std::abort();
                 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "slot/ConversionError.h"
 #include "slot/ConvertHex.h"
 #include "slot/SlotBuildFixture.h"
 
@@ -15,25 +16,22 @@ using Config = std::array<std::uint8_t, 14>;
 class ConvertTest : public ::testing::Test {
   protected:
     std::filesystem::path Hex(const std::string& text) { return f.WriteHex("user.hex", text); }
-    void Split(bool dataSave = false) {
-        std::filesystem::create_directories(f.settings);
-        SplitHex18(f.data, f.settings, dataSave);
+    ConvertedProgram Split(bool preserveData = false) { return SplitHex18(f.data, preserveData); }
+    ConversionContext Context(bool preserveData = false, bool maskUnusedFuses = false) {
+        return ConversionContext{f.data, f.prompter, preserveData, maskUnusedFuses};
     }
-    ConversionContext Context(bool dataSave = false, bool MaskUnusedFusesCheck = false) {
-        std::filesystem::create_directories(f.settings);
-        return ConversionContext{f.data, f.settings, f.prompter, dataSave, MaskUnusedFusesCheck};
-    }
-    std::string WorkFile(const char* name) { return ReadTextFile(f.settings / name); }
-    bool WorkFileExists(const char* name) { return std::filesystem::exists(f.settings / name); }
+    // The PIC18 code image as the records of `text` fill it.
+    static MemoryImage Code(const std::string& text) { return ImageOf(text, kCodeImageSize); }
 
     BuildFixture f;
+    ConvertedProgram program;
 };
 
 // --- PIC18F / PIC18 K ------------------------------------------------------------------------
 
 TEST_F(ConvertTest, Pic18FileFromTheAssemblerSplitsIntoCodeEepromConfigurationAndUserId) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
-    Split();
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
+    program = Split();
     EXPECT_EQ(f.data.NoConfigData, 0);
     EXPECT_FALSE(f.data.ShortConfig);
     // CONFIG3L and CONFIG4H are not in the file: they stay blank.
@@ -41,22 +39,23 @@ TEST_F(ConvertTest, Pic18FileFromTheAssemblerSplitsIntoCodeEepromConfigurationAn
                                           0xC0, 0x0F, 0xE0, 0x0F, 0x40}));
     EXPECT_EQ(f.data.UserId,
               (std::array<std::uint8_t, 8>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
-    EXPECT_EQ(WorkFile(kFlashWorkFile), JoinLines({":020000040000FA", ":06000000936A8A70FED72E",
-                                                   ":04010000DEADBEEFC3", ":00000001FF"}));
+    ExpectSameBytes(program.Code, Code(JoinLines({":020000040000FA", ":06000000936A8A70FED72E",
+                                                  ":04010000DEADBEEFC3", ":00000001FF"})));
     // The data EEPROM starts at address 0.
-    EXPECT_EQ(WorkFile(kEepromWorkFile), JoinLines({":040000005AA50102FA", ":00000001FF"}));
-    EXPECT_EQ(f.data.EepromFileName, "zq_eeprom.hex");
+    ASSERT_TRUE(program.Eeprom);
+    ExpectSameBytes(*program.Eeprom,
+                    ImageOf(JoinLines({":040000005AA50102FA", ":00000001FF"}), 256 + 1));
+    EXPECT_FALSE(program.PlacementFault);
 }
 
-TEST_F(ConvertTest, Pic18WithoutEepromRecordsWritesNoEepromFile) {
-    f.data.EepromFileName = "zq_eeprom.hex";
+TEST_F(ConvertTest, Pic18WithoutEepromRecordsHandsOnNoDataEeprom) {
+    f.data.EepromSize = 256;
     f.data.HexFileName = Hex(JoinLines({HexRecord(0, {1, 2, 3, 4}), ":020000040030CA",
                                         HexRecord(0, {1, 2, 3, 4, 5, 6, 7, 8}), ":00000001FF"}))
                              .string();
-    Split();
-    EXPECT_EQ(f.data.EepromFileName, "");
-    EXPECT_FALSE(WorkFileExists(kEepromWorkFile));
-    EXPECT_EQ(WorkFile(kFlashWorkFile), JoinLines({HexRecord(0, {1, 2, 3, 4}), ":00000001FF"}));
+    program = Split();
+    EXPECT_FALSE(program.Eeprom);
+    ExpectSameBytes(program.Code, Code(JoinLines({HexRecord(0, {1, 2, 3, 4}), ":00000001FF"})));
 }
 
 TEST_F(ConvertTest, Pic18ConfigurationBlockEndsAtTheUserIdMarkerWhichIsStillRead) {
@@ -64,36 +63,36 @@ TEST_F(ConvertTest, Pic18ConfigurationBlockEndsAtTheUserIdMarkerWhichIsStillRead
                                         HexRecord(2, {0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8}),
                                         ":020000040020DA", HexRecord(0, {9, 8, 7}), ":00000001FF"}))
                              .string();
-    Split();
+    program = Split();
     EXPECT_EQ(f.data.ConfigBytes, (Config{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_FALSE(f.data.ShortConfig);
     EXPECT_EQ(f.data.UserId, (std::array<std::uint8_t, 8>{9, 8, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(WorkFile(kFlashWorkFile), JoinLines({":00000001FF"}));
+    ExpectSameBytes(program.Code, Code(JoinLines({":00000001FF"})));
 }
 
 TEST_F(ConvertTest, Pic18ShortConfigurationBlockLeavesTheHighBytesBlank) {
     f.data.HexFileName = Hex(JoinLines({":020000040030CA", HexRecord(0, {1, 2, 3, 4}),
                                         HexRecord(8, {0x11, 0x12}), ":00000001FF"}))
                              .string();
-    Split();
+    program = Split();
     EXPECT_TRUE(f.data.ShortConfig);
     EXPECT_EQ(f.data.ConfigBytes,
               (Config{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST_F(ConvertTest, Pic18InAnotherHexFormatIsKeptWholeAsTheFlashFile) {
+TEST_F(ConvertTest, Pic18InAnotherHexFormatIsReadWholeAsTheCode) {
     const std::string srec = JoinLines({"S107000012345678E4", "S9030000FC"});
     f.data.HexFileName = Hex(srec).string();
-    Split();
+    program = Split();
     EXPECT_EQ(f.data.NoConfigData, 1);
-    EXPECT_EQ(WorkFile(kFlashWorkFile), srec);
+    ExpectSameBytes(program.Code, Code(srec));
     EXPECT_EQ(f.data.UserId,
               (std::array<std::uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-// Text that is no hex file is told in the user's file, not in the working file it would fail
-// in; a file with nothing but its user ID has no code.
+// Text that is no hex file is told in the user's file before anything is asked; a file with
+// nothing but its user ID has no code.
 struct NoCodeCase {
     const char* name;
     std::string text;
@@ -106,17 +105,17 @@ class Pic18FileWithoutCode : public ConvertTest,
 TEST_P(Pic18FileWithoutCode, IsToldInTheUsersFile) {
     f.data.HexFileName = Hex(GetParam().text).string();
     if (GetParam().failure.empty()) {
-        Split();
-        EXPECT_EQ(WorkFile(kFlashWorkFile), JoinLines({":00000001FF"}));
+        program = Split();
+        ExpectSameBytes(program.Code, Code(JoinLines({":00000001FF"})));
         return;
     }
     try {
-        Split();
+        program = Split();
         FAIL() << "accepted";
-    } catch (const ProgrammerError& e) {
+    } catch (const ConversionError& e) {
         EXPECT_EQ(std::string(e.what()), "Error in " + f.data.HexFileName + GetParam().failure);
     }
-    EXPECT_FALSE(WorkFileExists(kFlashWorkFile));
+    EXPECT_EQ(program.Code.Size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ConvertTest, Pic18PreserveDataMemoryWritesABlankEepromFile) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
-    Split(true);
-    EXPECT_EQ(WorkFile(kEepromWorkFile), JoinLines({":00000001FF"}));
-    EXPECT_EQ(f.data.EepromFileName, "zq_eeprom.hex");
+TEST_F(ConvertTest, Pic18PreserveDataMemoryHandsOnABlankDataEeprom) {
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
+    program = Split(true);
+    ASSERT_TRUE(program.Eeprom);
+    ExpectSameBytes(*program.Eeprom, ImageOf(JoinLines({":00000001FF"}), 256 + 1));
 }
 
 // A damaged configuration or user-ID record must never become configuration bytes.
@@ -150,12 +149,12 @@ TEST_P(DamagedPic18File, IsRefusedNamingTheFile) {
     }
     f.data.HexFileName = Hex(text).string();
     try {
-        Split();
+        program = Split();
         FAIL() << "accepted";
-    } catch (const ProgrammerError& e) {
+    } catch (const ConversionError& e) {
         EXPECT_EQ(std::string(e.what()), "Error opening file or bad data \r" + f.data.HexFileName);
     }
-    EXPECT_FALSE(WorkFileExists(kFlashWorkFile));
+    EXPECT_EQ(program.Code.Size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConvertTest, Pic18UnreadableFileIsRefusedNamingTheFile) {
     f.data.HexFileName = (f.dir / "missing.hex").string();
-    EXPECT_THROW(Split(), ProgrammerError);
+    EXPECT_THROW(Split(), ConversionError);
 }
 
 struct MaskCase {
@@ -214,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ConvertTest, WithoutConfigurationDataTheDefaultsAreLoadedAfterYes) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     f.data.NoConfigData = 1;
     f.prompter.Expect(MsgKind::Warning, "File Data Warning",
                       "File does not contain Configuration Words data. Default values will be "
@@ -247,9 +246,10 @@ TEST_F(ConvertTest, ShortConfigurationTakesTheHighBytesFromTheDefaultsNotTheLock
 // --- PIC16F / PIC12F ------------------------------------------------------------------------
 
 TEST_F(ConvertTest, Pic16FileFromTheAssemblerGivesCodeEepromConfigurationAndIds) {
-    f.Device("PIC16F877A", 1, BuildData("pic16f877a_blink.hex"));
-    ASSERT_EQ(ConvertPic16(Context()), CommandOutcome::Done);
-    const MemoryImage code = LoadImage(f.settings / kFlashWorkFile, 16384);
+    f.Device("PIC16F877A", PicFamily::Pic16F, BuildData("pic16f877a_blink.hex"));
+    ASSERT_EQ(ConvertPic16(Context(), program), CommandOutcome::Done);
+    const MemoryImage& code = program.Code;
+    EXPECT_EQ(code.Size(), 16384u);
     EXPECT_EQ(Bytes(code, 0, 14),
               (std::vector<std::uint8_t>{0x83, 0x16, 0x86, 0x01, 0x83, 0x12, 0x55, 0x30, 0x86, 0x00,
                                          0x03, 0x28, 0xFF, 0x3F}));
@@ -257,17 +257,15 @@ TEST_F(ConvertTest, Pic16FileFromTheAssemblerGivesCodeEepromConfigurationAndIds)
     EXPECT_EQ(f.data.ConfigBytes,
               (Config{0x72, 0x3F, 0xFF, 0x3F, 0xFF, 0x3F, X, X, X, X, X, X, X, X}));
     EXPECT_EQ(f.data.UserId, (std::array<std::uint8_t, 8>{1, 0, 2, 0, 3, 0, 4, 0}));
-    EXPECT_EQ(f.data.EepromFileName, "zq_eeprom.hex");
-    const MemoryImage eeprom = LoadImage(f.settings / kEepromWorkFile, 256);
-    EXPECT_EQ(Bytes(eeprom, 0, 4), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+    ASSERT_TRUE(program.Eeprom);
+    EXPECT_EQ(Bytes(*program.Eeprom, 0, 4), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF}));
 }
 
 TEST_F(ConvertTest, Pic16BlankWordsBecome3FFFButAWordOf00FFStays) {
-    f.Device("PIC16F877A", 1,
+    f.Device("PIC16F877A", PicFamily::Pic16F,
              Hex(JoinLines({HexRecord(0, {0xFF, 0x00, 0xFF, 0xFF, 0x12, 0x34}), ":00000001FF"})));
-    ASSERT_EQ(ConvertPic16(Context()), CommandOutcome::Done);
-    const MemoryImage code = LoadImage(f.settings / kFlashWorkFile, 16384);
-    EXPECT_EQ(Bytes(code, 0, 8),
+    ASSERT_EQ(ConvertPic16(Context(), program), CommandOutcome::Done);
+    EXPECT_EQ(Bytes(program.Code, 0, 8),
               (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x3F, 0x12, 0x34, 0xFF, 0x3F}));
 }
 
@@ -275,14 +273,13 @@ struct Pic16EepromCase {
     const char* name;
     std::int32_t eepromSize;
     bool eepromRecord;
-    bool dataSave;
-    const char* fileName;                  // EepromFileName afterwards
-    std::vector<std::uint8_t> firstBytes;  // of the EEPROM file, when one is written
+    bool preserveData;
+    std::vector<std::uint8_t> firstBytes;  // of the data EEPROM, when one is handed on
 };
 
 class Pic16Eeprom : public ConvertTest, public ::testing::WithParamInterface<Pic16EepromCase> {};
 
-TEST_P(Pic16Eeprom, FileIsWrittenOnlyForDataOrPreservedMemory) {
+TEST_P(Pic16Eeprom, IsHandedOnOnlyForDataOrPreservedMemory) {
     const auto& c = GetParam();
     std::vector<std::string> lines{HexRecord(0, {0x12, 0x34})};
     if (c.eepromRecord) {
@@ -292,139 +289,137 @@ TEST_P(Pic16Eeprom, FileIsWrittenOnlyForDataOrPreservedMemory) {
     for (const auto& line : lines) {
         text += line + "\r\n";
     }
-    f.Device("PIC16F877A", 1, Hex(text + ":00000001FF\r\n"));
+    f.Device("PIC16F877A", PicFamily::Pic16F, Hex(text + ":00000001FF\r\n"));
     f.data.EepromSize = c.eepromSize;
-    ASSERT_EQ(ConvertPic16(Context(c.dataSave)), CommandOutcome::Done);
-    EXPECT_EQ(f.data.EepromFileName, c.fileName);
-    EXPECT_EQ(WorkFileExists(kEepromWorkFile), !c.firstBytes.empty());
-    if (!c.firstBytes.empty()) {
-        const MemoryImage eeprom = LoadImage(f.settings / kEepromWorkFile, 64);
-        EXPECT_EQ(Bytes(eeprom, 0, 3), c.firstBytes);
+    ASSERT_EQ(ConvertPic16(Context(c.preserveData), program), CommandOutcome::Done);
+    EXPECT_EQ(program.Eeprom.has_value(), !c.firstBytes.empty());
+    if (program.Eeprom && !c.firstBytes.empty()) {
+        EXPECT_EQ(program.Eeprom->Size(), static_cast<std::uint32_t>(c.eepromSize));
+        EXPECT_EQ(Bytes(*program.Eeprom, 0, 3), c.firstBytes);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pic16Eeprom,
     ::testing::Values(
-        Pic16EepromCase{"DataIsWritten", 64, true, false, "zq_eeprom.hex", {0x55, 0x66, 0xFF}},
-        Pic16EepromCase{"OnlyBlankMeansNoFile", 64, false, false, "", {}},
+        Pic16EepromCase{"DataIsHandedOn", 64, true, false, {0x55, 0x66, 0xFF}},
+        Pic16EepromCase{"OnlyBlankMeansNone", 64, false, false, {}},
+        Pic16EepromCase{"PreservedBlankGetsItsMark", 64, false, true, {0xAA, 0xFF, 0xFF}},
         Pic16EepromCase{
-            "PreservedBlankGetsItsMark", 64, false, true, "zq_eeprom.hex", {0xAA, 0xFF, 0xFF}},
-        Pic16EepromCase{"PreservedDataGetsItsMarkInTheFirstByte",
-                        64,
-                        true,
-                        true,
-                        "zq_eeprom.hex",
-                        {0xAA, 0x66, 0xFF}},
-        Pic16EepromCase{"DeviceWithoutEepromIgnoresTheRecords", 0, true, false, "", {}}),
+            "PreservedDataGetsItsMarkInTheFirstByte", 64, true, true, {0xAA, 0x66, 0xFF}},
+        Pic16EepromCase{"DeviceWithoutEepromIgnoresTheRecords", 0, true, false, {}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ConvertTest, Pic16CodeBeyondTheDeviceIsRefused) {
-    f.Device("PIC16F877A", 1, Hex(JoinLines({HexRecord(0x3000, {0x12, 0x34}), ":00000001FF"})));
+    f.Device("PIC16F877A", PicFamily::Pic16F,
+             Hex(JoinLines({HexRecord(0x3000, {0x12, 0x34}), ":00000001FF"})));
     f.data.FlashSize = 0x2000;
     f.prompter.Expect(MsgKind::Warning, "File Size Warning",
                       "Code size is greater than Device code size\rQuitting", MsgButtons::Ok,
                       MsgResult::Ok);
-    EXPECT_EQ(ConvertPic16(Context()), CommandOutcome::Failed);
-    EXPECT_FALSE(WorkFileExists(kFlashWorkFile));
+    EXPECT_EQ(ConvertPic16(Context(), program), CommandOutcome::Failed);
+    EXPECT_EQ(program.Code.Size(), 0u);
 }
 
 TEST_F(ConvertTest, Pic16BaselineDeviceSkipsTheSizeCheckAndReadsItsOwnConfigurationPlaces) {
     // An earlier conversion's bytes must not reach this slot.
     f.data.ConfigBytes.fill(0x00);
     f.data.UserId.fill(0x00);
-    f.Device("PIC16F54", 1,
+    f.Device("PIC16F54", PicFamily::Pic16F,
              Hex(JoinLines({HexRecord(0x0800, {0x12, 0x34}),
                             HexRecord(0x1000, {0x01, 0xF0, 0x02, 0xF0, 0x03, 0xF0, 0x04, 0xF0}),
                             HexRecord(0x1FFE, {0xEA, 0x0F}), ":00000001FF"})));
-    ASSERT_EQ(ConvertPic16(Context()), CommandOutcome::Done);
+    ASSERT_EQ(ConvertPic16(Context(), program), CommandOutcome::Done);
     EXPECT_EQ(f.data.ConfigBytes, (Config{0xEA, X, X, X, X, X, X, X, X, X, X, X, X, X}));
     EXPECT_EQ(f.data.UserId, (std::array<std::uint8_t, 8>{1, 2, 3, 4, X, X, X, X}));
 }
 
 TEST_F(ConvertTest, Pic16Column12ReadsTheHighConfigurationArea) {
-    f.Device("PIC16F877A", 1,
+    f.Device("PIC16F877A", PicFamily::Pic16F,
              Hex(JoinLines({":020000040001F9", HexRecord(0x0000, {1, 2, 3, 4, 5, 6, 7, 8}),
                             HexRecord(0x000E, {0xA1, 0xFF, 0xA2, 0xFF, 0xA3, 0xFF}),
                             HexRecord(0xE000, {0x77, 0x00}), ":00000001FF"})));
     f.data.Algorithm = 12;
-    ASSERT_EQ(ConvertPic16(Context()), CommandOutcome::Done);
+    ASSERT_EQ(ConvertPic16(Context(), program), CommandOutcome::Done);
     EXPECT_EQ(f.data.UserId, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(f.data.ConfigBytes,
               (Config{0xA1, 0xFF, 0xA2, 0x3F, 0xA3, 0x3F, X, X, X, X, X, X, X, X}));
-    EXPECT_EQ(Bytes(LoadImage(f.settings / kEepromWorkFile, 256), 0, 2),
-              (std::vector<std::uint8_t>{0x77, 0xFF}));
+    ASSERT_TRUE(program.Eeprom);
+    EXPECT_EQ(Bytes(*program.Eeprom, 0, 2), (std::vector<std::uint8_t>{0x77, 0xFF}));
 }
 
 TEST_F(ConvertTest, Pic16UnknownFormatIsRefused) {
-    f.Device("PIC16F877A", 1, Hex("this is no hex file\r\n"));
+    f.Device("PIC16F877A", PicFamily::Pic16F, Hex("this is no hex file\r\n"));
     f.prompter.Expect(MsgKind::Warning, "File Format Warning",
                       "Error in Hex file - bad format for PIC16 Devices\rQuitting", MsgButtons::Ok,
                       MsgResult::Ok);
-    EXPECT_EQ(ConvertPic16(Context()), CommandOutcome::Failed);
+    EXPECT_EQ(ConvertPic16(Context(), program), CommandOutcome::Failed);
 }
 
 TEST_F(ConvertTest, Pic16MissingFileShowsTheLoadError) {
-    f.Device("PIC16F877A", 1, f.dir / "gone.hex");
+    f.Device("PIC16F877A", PicFamily::Pic16F, f.dir / "gone.hex");
     f.prompter.Expect(MsgKind::Error, "File Load Error",
                       "Cannot open " + f.data.HexFileName + ": No such file or directory",
                       MsgButtons::Ok, MsgResult::Ok);
-    EXPECT_EQ(ConvertPic16(Context()), CommandOutcome::Failed);
+    EXPECT_EQ(ConvertPic16(Context(), program), CommandOutcome::Failed);
 }
 
 // --- PIC18 J ---------------------------------------------------------------------------------
 
 TEST_F(ConvertTest, Pic18JMasksTheLastEightCodeBytes) {
     f.Device(
-        "PIC18F46J50", 2,
+        "PIC18F46J50", PicFamily::Pic18J,
         Hex(JoinLines(
             {":020000040000FA", HexRecord(0, {0x12}), ":020000040000FA", ":020000040000FA",
              HexRecord(0xFFF8, {0x20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), ":00000001FF"})));
-    ASSERT_EQ(ConvertJ(Context()), CommandOutcome::Done);
+    ASSERT_EQ(ConvertJ(Context(), program), CommandOutcome::Done);
     EXPECT_EQ(f.data.FuseMask, "FFF7FFFFFFFFFFFF");
-    const MemoryImage image = LoadImage(f.settings / kFlashWorkFile, 0x20000);
+    const MemoryImage& image = program.Code;
     EXPECT_EQ(Bytes(image, 0xFFF8, 8),
               (std::vector<std::uint8_t>{0xA0, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(image.GetValue(0), 0x12);
 }
 
 TEST_F(ConvertTest, Pic18JUsesTheDatabaseMaskWhenUnusedFusesAreMasked) {
-    f.Device("PIC18F46J50", 2, Hex(JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
+    f.Device("PIC18F46J50", PicFamily::Pic18J,
+             Hex(JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
     f.data.FuseMask = "0F0F0F0F0F0F0F0F";
-    ASSERT_EQ(ConvertJ(Context(false, true)), CommandOutcome::Done);
+    ASSERT_EQ(ConvertJ(Context(false, true), program), CommandOutcome::Done);
     EXPECT_EQ(f.data.FuseMask, "0F0F0F0F0F0F0F0F");
-    const MemoryImage image = LoadImage(f.settings / kFlashWorkFile, 0x20000);
+    const MemoryImage& image = program.Code;
     EXPECT_EQ(Bytes(image, 0xFFF8, 8),
               (std::vector<std::uint8_t>{0x8F, 0x07, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));
 }
 
 TEST_F(ConvertTest, Pic18J94UsesASixteenByteMask) {
-    f.Device("PIC18F46J50", 2, Hex(JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
+    f.Device("PIC18F46J50", PicFamily::Pic18J,
+             Hex(JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
     f.data.DeviceType = "J94";
-    ASSERT_EQ(ConvertJ(Context()), CommandOutcome::Done);
+    ASSERT_EQ(ConvertJ(Context(), program), CommandOutcome::Done);
     EXPECT_EQ(f.data.FuseMask, "FFF7FFFFFFFFFFFFFFFFFFFFFFFFFFFF");
-    const MemoryImage image = LoadImage(f.settings / kFlashWorkFile, 0x20000);
+    const MemoryImage& image = program.Code;
     EXPECT_EQ(image.GetValue(0xFFF0), 0xFF);
     EXPECT_EQ(image.GetValue(0xFFF1), 0xF7);
 }
 
-TEST_F(ConvertTest, Pic18JTooLargeDeclinedStillWritesTheFile) {
-    f.Device("PIC18F46J50", 2,
+TEST_F(ConvertTest, Pic18JTooLargeDeclinedStillConvertsTheCode) {
+    f.Device("PIC18F46J50", PicFamily::Pic18J,
              Hex(JoinLines({HexRecord(0x0000, {0x12}), ":020000040001F9", HexRecord(0x0000, {0x34}),
                             ":00000001FF"})));
     f.prompter.Expect(MsgKind::Warning, "File Size Warning",
                       "Code Size is larger than device size - Continue?", MsgButtons::YesNo,
                       MsgResult::No);
-    EXPECT_EQ(ConvertJ(Context()), CommandOutcome::Declined);
-    EXPECT_TRUE(WorkFileExists(kFlashWorkFile));
+    EXPECT_EQ(ConvertJ(Context(), program), CommandOutcome::Declined);
+    EXPECT_EQ(program.Code.Size(), 0x20000u);
+    EXPECT_EQ(program.Code.GetValue(0), 0x12);
 }
 
 TEST_F(ConvertTest, Pic18JUnknownFormatIsRefused) {
-    f.Device("PIC18F46J50", 2, Hex("nothing\r\n"));
+    f.Device("PIC18F46J50", PicFamily::Pic18J, Hex("nothing\r\n"));
     f.prompter.Expect(MsgKind::Warning, "File Warning",
                       "Bad File Data\r" + f.data.HexFileName + "\rQuitting", MsgButtons::Ok,
                       MsgResult::Ok);
-    EXPECT_EQ(ConvertJ(Context()), CommandOutcome::Failed);
+    EXPECT_EQ(ConvertJ(Context(), program), CommandOutcome::Failed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <set>
 #include <string>
@@ -16,41 +17,48 @@ namespace {
 using testing::TempDir;
 using testing::WriteTextFile;
 
+constexpr std::array<PicFamily, 4> kFamilies{PicFamily::Pic18F, PicFamily::Pic16F,
+                                             PicFamily::Pic18J, PicFamily::Pic18K};
+
 struct FilterCase {
     const char* name;
     const char* section;
-    std::vector<std::int32_t> families;  // the families that list it
+    std::vector<PicFamily> families;  // the families that list it
 };
 
 class FamilyFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FamilyFilter, ListsTheSectionUnderItsFamiliesOnly) {
     const FilterCase& c = GetParam();
-    for (std::int32_t family = 0; family < 4; ++family) {
+    for (const PicFamily family : kFamilies) {
         const bool expected =
             std::find(c.families.begin(), c.families.end(), family) != c.families.end();
-        EXPECT_EQ(IsFamilyDevice(family, c.section), expected) << "family " << family;
+        EXPECT_EQ(IsFamilyDevice(family, c.section), expected) << PicFamilyName(family);
     }
-    EXPECT_FALSE(IsFamilyDevice(-1, c.section));
-    EXPECT_FALSE(IsFamilyDevice(4, c.section));
+    // A value that is no family lists nothing.
+    EXPECT_FALSE(IsFamilyDevice(static_cast<PicFamily>(-1), c.section));
+    EXPECT_FALSE(IsFamilyDevice(static_cast<PicFamily>(4), c.section));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, FamilyFilter,
-    ::testing::Values(FilterCase{"Pic18f", "PIC18F4550", {0}},
-                      FilterCase{"Pic18fWithJOnlyUnderJ", "PIC18F46J50", {2}},
-                      FilterCase{"Pic18fWithKOnlyUnderK", "PIC18F45K22", {3}},
-                      FilterCase{"Pic16", "PIC16F877A", {1}}, FilterCase{"Pic12", "PIC12F675", {1}},
-                      FilterCase{"LowerCaseMarkersDoNotCount", "pic18f4550", {}},
-                      FilterCase{"LowerCaseKIsNoK", "PIC18F4550k", {0}},
-                      FilterCase{"Pic16WithKAlsoUnderK", "PIC16F1xK", {1, 3}},
-                      FilterCase{"Pic18WithoutF", "PIC18C452", {}}),
+    ::testing::Values(
+        FilterCase{"Pic18f", "PIC18F4550", {PicFamily::Pic18F}},
+        FilterCase{"Pic18fWithJOnlyUnderJ", "PIC18F46J50", {PicFamily::Pic18J}},
+        FilterCase{"Pic18fWithKOnlyUnderK", "PIC18F45K22", {PicFamily::Pic18K}},
+        FilterCase{"Pic16", "PIC16F877A", {PicFamily::Pic16F}},
+        FilterCase{"Pic12", "PIC12F675", {PicFamily::Pic16F}},
+        FilterCase{"LowerCaseMarkersDoNotCount", "pic18f4550", {}},
+        FilterCase{"LowerCaseKIsNoK", "PIC18F4550k", {PicFamily::Pic18F}},
+        FilterCase{"Pic16WithKAlsoUnderK", "PIC16F1xK", {PicFamily::Pic16F, PicFamily::Pic18K}},
+        FilterCase{"Pic18WithoutF", "PIC18C452", {}}),
     testing::CaseName{});
 
 TEST(FamilyDevices, KeepsTheGivenOrderAndDropsOtherFamilies) {
     const std::vector<std::string> sections{"PIC18F4550", "PIC16F88", "PIC18F2550", "PIC18F46J50"};
-    EXPECT_EQ(FamilyDevices(0, sections), (std::vector<std::string>{"PIC18F4550", "PIC18F2550"}));
-    EXPECT_EQ(FamilyDevices(3, sections), std::vector<std::string>{});
+    EXPECT_EQ(FamilyDevices(PicFamily::Pic18F, sections),
+              (std::vector<std::string>{"PIC18F4550", "PIC18F2550"}));
+    EXPECT_EQ(FamilyDevices(PicFamily::Pic18K, sections), std::vector<std::string>{});
 }
 
 TEST(DeviceDatabase, MissingKeysAndMissingSectionsGiveTheDefaults) {
@@ -195,8 +203,8 @@ class ShippedDatabase : public ::testing::Test {
 TEST_F(ShippedDatabase, EveryFamilyListsDevices) {
     ASSERT_TRUE(database.Exists());
     const std::vector<std::string> sections = database.SectionNames();
-    for (std::int32_t family = 0; family < 4; ++family) {
-        EXPECT_GE(FamilyDevices(family, sections).size(), 3U) << "family " << family;
+    for (const PicFamily family : kFamilies) {
+        EXPECT_GE(FamilyDevices(family, sections).size(), 3U) << PicFamilyName(family);
     }
     EXPECT_GT(database.CountKSections(), 0);
     EXPECT_GE(sections.size(), 16U);
@@ -205,8 +213,8 @@ TEST_F(ShippedDatabase, EveryFamilyListsDevices) {
 TEST_F(ShippedDatabase, EverySectionBelongsToOneFamilyAndParses) {
     for (const std::string& device : database.SectionNames()) {
         SCOPED_TRACE(device);
-        std::vector<std::int32_t> families;
-        for (std::int32_t family = 0; family < 4; ++family) {
+        std::vector<PicFamily> families;
+        for (const PicFamily family : kFamilies) {
             if (IsFamilyDevice(family, device)) {
                 families.push_back(family);
             }
@@ -220,8 +228,8 @@ TEST_F(ShippedDatabase, EverySectionBelongsToOneFamilyAndParses) {
         EXPECT_TRUE(IsHexText(v.DeviceId, 4)) << v.DeviceId;
         EXPECT_TRUE(IsHexText(v.EraseCmd, 4)) << v.EraseCmd;
         switch (families.front()) {
-            case 0:
-            case 3:
+            case PicFamily::Pic18F:
+            case PicFamily::Pic18K:
                 EXPECT_TRUE(IsHexText(v.Fuses, 16)) << v.Fuses;
                 EXPECT_TRUE(IsHexText(v.FDefs, 16)) << v.FDefs;
                 EXPECT_TRUE(IsHexText(v.Lockbits, 12)) << v.Lockbits;
@@ -233,17 +241,15 @@ TEST_F(ShippedDatabase, EverySectionBelongsToOneFamilyAndParses) {
                 }
                 EXPECT_EQ(v.Algorithm, 0);
                 break;
-            case 1:
+            case PicFamily::Pic16F:
                 EXPECT_GE(v.Algorithm, 0);
                 EXPECT_LE(v.Algorithm, 14);
                 EXPECT_TRUE(v.FuseCount == 2 || v.FuseCount == 4 || v.FuseCount == 6);
                 EXPECT_EQ(v.FlashSize % 2, 0);
                 break;
-            case 2:
+            case PicFamily::Pic18J:
                 EXPECT_TRUE(IsHexText(v.Fuses, 16)) << v.Fuses;
                 EXPECT_EQ(v.EepromSize, 0);
-                break;
-            default:
                 break;
         }
     }

@@ -11,7 +11,9 @@
 #include "hex/HexFile.h"
 #include "hex/HexText.h"
 #include "link/ProgrammerLink.h"
+#include "slot/PicFamily.h"
 #include "slot/SlotBuild.h"
+#include "slot/SlotGeometry.h"
 #include "slot/SlotHeader.h"
 #include "slot/UploadDevice.h"
 #include "support/ScriptedPrompter.h"
@@ -98,9 +100,10 @@ inline std::string JoinLines(std::initializer_list<std::string> lines) {
     return text;
 }
 
-inline MemoryImage LoadImage(const std::filesystem::path& path, std::uint32_t size) {
+// An image of `size` bytes as the records of a hex text fill it.
+inline MemoryImage ImageOf(const std::string& text, std::uint32_t size) {
     MemoryImage image(size);
-    LoadHexFile(path, image);
+    LoadHexText(image, text);
     return image;
 }
 
@@ -113,6 +116,18 @@ inline std::vector<std::uint8_t> Bytes(const MemoryImage& image, std::uint32_t f
     return bytes;
 }
 
+// The same size and the same bytes; the first byte that differs is told.
+inline void ExpectSameBytes(const MemoryImage& actual, const MemoryImage& expected) {
+    ASSERT_EQ(actual.Size(), expected.Size());
+    for (std::uint32_t a = 0; a < actual.Size(); ++a) {
+        if (actual.GetValue(a) != expected.GetValue(a)) {
+            ADD_FAILURE() << "byte " << a << " is " << int(actual.GetValue(a)) << ", expected "
+                          << int(expected.GetValue(a));
+            return;
+        }
+    }
+}
+
 inline std::vector<std::uint8_t> TextBytes(const std::string& text, std::size_t length) {
     std::vector<std::uint8_t> bytes(length, ' ');
     for (std::size_t i = 0; i < text.size() && i < length; ++i) {
@@ -121,12 +136,11 @@ inline std::vector<std::uint8_t> TextBytes(const std::string& text, std::size_t 
     return bytes;
 }
 
-// A slot build outside any window: the settings and program folders in a temporary folder,
-// the test device database, a programmer geometry and an entry list.
+// A slot build outside any window: the program folder in a temporary folder, the test device
+// database, a programmer geometry and an entry list.
 class BuildFixture {
   public:
-    explicit BuildFixture(std::uint8_t programmerType = 3)
-        : settings(dir / "settings"), program(dir / "program") {
+    explicit BuildFixture(std::uint8_t programmerType = 3) : program(dir / "program") {
         std::filesystem::create_directories(program);
         WriteTextFile(program / "devices.ini", kTestDevicesIni);
         const ProgrammerTypeInfo& row = *ProgrammerTypeRow(programmerType);
@@ -134,12 +148,11 @@ class BuildFixture {
         geometry.DataFlashSize = row.DataFlashSize;
         geometry.SlotBlockSize = row.SlotBlockSize;
         geometry.PageSize = row.PageSize;
-        geometry.MaxSlots = programmerType == 3 ? 31 : programmerType == 2 ? 8 : 1;
     }
 
     // Selects a device as the device handler and an upload would, and the HEX file.
-    void Device(const std::string& name, std::int32_t family, const std::filesystem::path& hex) {
-        data.FamilyType = family;
+    void Device(const std::string& name, PicFamily family, const std::filesystem::path& hex) {
+        data.Family = family;
         data.DeviceName = name;
         data.HexFileName = hex.string();
         const auto fault = ReadDeviceForUpload(program, name, data);
@@ -154,7 +167,7 @@ class BuildFixture {
 
     SlotBuildResult Build(const SlotRequest& request) {
         const SlotBuildContext context{
-            data, geometry, entries, settings, prompter, [this] { return options; }, {}, {}};
+            data, geometry, entries, prompter, [this] { return options; }, {}, {}};
         return BuildSlot(context, request);
     }
     SlotBuildResult Build(const std::string& description = "Blink") {
@@ -162,10 +175,9 @@ class BuildFixture {
     }
 
     TempDir dir;
-    std::filesystem::path settings;
     std::filesystem::path program;
     SlotBuildRecord data;
-    ProgrammerGeometry geometry;
+    SlotGeometry geometry;
     SlotDirectory entries;
     ScriptedPrompter prompter;
     SlotOptions options;

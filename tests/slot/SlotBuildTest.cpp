@@ -53,7 +53,7 @@ class UploadBuildTest : public ::testing::Test {
 };
 
 TEST_F(UploadBuildTest, Pic18ProgramFromTheAssemblerBecomesThisSlot) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     Handlers();
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
@@ -94,9 +94,9 @@ TEST_F(UploadBuildTest, Pic18ProgramFromTheAssemblerBecomesThisSlot) {
 }
 
 TEST_F(UploadBuildTest, Pic16ProgramFromTheAssemblerBecomesThisSlot) {
-    f.Device("PIC16F877A", 1, BuildData("pic16f877a_blink.hex"));
+    f.Device("PIC16F877A", PicFamily::Pic16F, BuildData("pic16f877a_blink.hex"));
     Handlers();
-    f.options.ProgUserIdChecked = true;
+    f.options.ProgramUserId = true;
     const SlotBuildResult built = f.Build("Blink16");
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
 
@@ -128,7 +128,8 @@ TEST_F(UploadBuildTest, Pic16ProgramFromTheAssemblerBecomesThisSlot) {
 }
 
 TEST_F(UploadBuildTest, CodeOnlySRecordFileTakesTheDatabaseDefaultsAfterYes) {
-    f.Device("PIC18F4550", 0, f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
+    f.Device("PIC18F4550", PicFamily::Pic18F,
+             f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
     f.prompter.Expect(MsgKind::Warning, "File Data Warning",
                       "File does not contain Configuration Words data. Default values will be "
                       "loaded. \rContinue?",
@@ -145,7 +146,8 @@ TEST_F(UploadBuildTest, CodeOnlySRecordFileTakesTheDatabaseDefaultsAfterYes) {
 }
 
 TEST_F(UploadBuildTest, CodeOnlyFileDeclinedBuildsNothing) {
-    f.Device("PIC18F4550", 0, f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
+    f.Device("PIC18F4550", PicFamily::Pic18F,
+             f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
     f.prompter.Expect(MsgKind::Warning, "File Data Warning",
                       "File does not contain Configuration Words data. Default values will be "
                       "loaded. \rContinue?",
@@ -157,7 +159,7 @@ TEST_F(UploadBuildTest, CodeOnlyFileDeclinedBuildsNothing) {
 
 struct CodeLengthCase {
     const char* name;
-    std::int32_t family;
+    PicFamily family;
     const char* deviceType;
     std::uint8_t bufferSize;
     std::int64_t length;
@@ -168,7 +170,7 @@ class CodeLength : public ::testing::TestWithParam<CodeLengthCase> {};
 
 TEST_P(CodeLength, IsPaddedForTheDevice) {
     SlotBuildRecord d;
-    d.FamilyType = GetParam().family;
+    d.Family = GetParam().family;
     d.DeviceType = GetParam().deviceType;
     d.BufferSize = GetParam().bufferSize;
     EXPECT_EQ(PaddedCodeLength(GetParam().length, d), GetParam().padded);
@@ -176,12 +178,13 @@ TEST_P(CodeLength, IsPaddedForTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodeLength,
-    ::testing::Values(CodeLengthCase{"Pic18TypeAIn8KiBBlocks", 0, "A", 32, 112, 8192},
-                      CodeLengthCase{"Pic18TypeAOnABlock", 0, "A", 32, 16384, 16384},
-                      CodeLengthCase{"K22InBuffers", 3, "K22", 64, 112, 128},
-                      CodeLengthCase{"TypeAOfFamilyKInBuffers", 3, "A", 64, 112, 128},
-                      CodeLengthCase{"Pic16InBuffers", 1, "A", 8, 16, 16},
-                      CodeLengthCase{"NoCode", 0, "B", 8, 0, 0}),
+    ::testing::Values(
+        CodeLengthCase{"Pic18TypeAIn8KiBBlocks", PicFamily::Pic18F, "A", 32, 112, 8192},
+        CodeLengthCase{"Pic18TypeAOnABlock", PicFamily::Pic18F, "A", 32, 16384, 16384},
+        CodeLengthCase{"K22InBuffers", PicFamily::Pic18K, "K22", 64, 112, 128},
+        CodeLengthCase{"TypeAOfFamilyKInBuffers", PicFamily::Pic18K, "A", 64, 112, 128},
+        CodeLengthCase{"Pic16InBuffers", PicFamily::Pic16F, "A", 8, 16, 16},
+        CodeLengthCase{"NoCode", PicFamily::Pic18F, "B", 8, 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct EepromStartCase {
@@ -213,7 +216,7 @@ class SegmentOrder : public ::testing::TestWithParam<SegmentOrderCase> {};
 
 TEST_P(SegmentOrder, PutsCodeAndEepromWhereTheyBelong) {
     BuildFixture f;
-    f.Device("PIC18F4550", 0, f.WriteHex("order.hex", GetParam().hex));
+    f.Device("PIC18F4550", PicFamily::Pic18F, f.WriteHex("order.hex", GetParam().hex));
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_TRUE(f.prompter.AllShown());
@@ -251,7 +254,7 @@ TEST_F(UploadBuildTest, EepromBeyondTheDeviceIsRefusedInTheUsersFile) {
     const auto hex = f.WriteHex(
         "big-eeprom.hex",
         kConfigBlock + JoinLines({":0200000400F00A", HexRecord(0x100, {1, 2}), ":00000001FF"}));
-    f.Device("PIC18F4550", 0, hex);
+    f.Device("PIC18F4550", PicFamily::Pic18F, hex);
     f.prompter.Expect(
         MsgKind::Error, "Error",
         "Error in " + hex.string() + ": its data EEPROM does not fit the 256 bytes of PIC18F4550",
@@ -263,7 +266,7 @@ TEST_F(UploadBuildTest, EepromBeyondTheDeviceIsRefusedInTheUsersFile) {
 // 0x3F is the high byte of a blank 14-bit word, and blank only there.
 struct CodeEndCase {
     const char* name;
-    std::int32_t family;
+    PicFamily family;
     std::int64_t end;
 };
 
@@ -278,14 +281,14 @@ TEST_P(CodeEndOf, IgnoresOnlyTheFamilysBlankBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CodeEndOf,
-                         ::testing::Values(CodeEndCase{"Pic18F", 0, 0x4F},
-                                           CodeEndCase{"Pic16", 1, 0x2F},
-                                           CodeEndCase{"Pic18J", 2, 0x4F},
-                                           CodeEndCase{"Pic18K", 3, 0x4F}),
+                         ::testing::Values(CodeEndCase{"Pic18F", PicFamily::Pic18F, 0x4F},
+                                           CodeEndCase{"Pic16", PicFamily::Pic16F, 0x2F},
+                                           CodeEndCase{"Pic18J", PicFamily::Pic18J, 0x4F},
+                                           CodeEndCase{"Pic18K", PicFamily::Pic18K, 0x4F}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UploadBuildTest, Pic18LastLineOfOnly3FBytesIsKept) {
-    f.Device("PIC18F45K22", 3,
+    f.Device("PIC18F45K22", PicFamily::Pic18K,
              f.WriteHex(
                  "k.hex",
                  JoinLines({HexRecord(0, {0x12, 0x34}),
@@ -311,7 +314,7 @@ class EepromField : public ::testing::TestWithParam<EepromFieldCase> {};
 
 TEST_P(EepromField, FollowsTheProgrammerType) {
     BuildFixture f(GetParam().programmerType);
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_EQ(Bytes(built.SlotImage, 90, 3), GetParam().field);
@@ -334,7 +337,7 @@ TEST_F(UploadBuildTest, NewSlotStartsAtTheLastSlotsNextPage) {
     SlotHeaderBytes header{};
     f.entries.Add(std::make_unique<SlotEntry>(0, 258, 258, "001 First", "a.hex", "X", header));
     f.entries.Add(std::make_unique<SlotEntry>(258, 516, 258, "002 Second", "b.hex", "X", header));
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_EQ(built.Entry->StartPage(), 516);
@@ -344,7 +347,7 @@ TEST_F(UploadBuildTest, NewSlotStartsAtTheLastSlotsNextPage) {
 }
 
 TEST_F(UploadBuildTest, FileEndingAtTheDeviceSizePassesOneLineMoreAsks) {
-    f.Device("PIC18F45K22", 3,
+    f.Device("PIC18F45K22", PicFamily::Pic18K,
              f.WriteHex("end.hex",
                         JoinLines({HexRecord(0x7FF0, {0x12}), ":020000040030CA",
                                    HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"})));
@@ -358,7 +361,7 @@ TEST_F(UploadBuildTest, FileEndingAtTheDeviceSizePassesOneLineMoreAsks) {
 }
 
 TEST_F(UploadBuildTest, SlotTooSmallForNewIsRefused) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     f.geometry.SlotBlockSize = 33792 + 255;
     f.prompter.Expect(MsgKind::Warning, "File Size Warning",
                       "Space needed is larger than block Size -34047", MsgButtons::Ok,
@@ -370,7 +373,7 @@ TEST_F(UploadBuildTest, ReplaceKeepsThePagesAndChecksTheReplacedSlotsSize) {
     SlotHeaderBytes header{};
     f.entries.Add(std::make_unique<SlotEntry>(0, 258, 258, "001 A", "a.hex", "X", header));
     f.entries.Add(std::make_unique<SlotEntry>(258, 516, 34, "002 B", "b.hex", "X", header));
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     const SlotBuildResult built = f.Build(SlotRequest{UploadMode::Replace, "New A", 0});
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_EQ(built.Entry->StartPage(), 0);
@@ -436,14 +439,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UploadBuildTest, FileNameIsCutBeforeALetterThatDoesNotFitWhole) {
     const std::string name = std::string(19, 'f') + "\xC3\xBC.hex";
-    f.Device("PIC18F4550", 0,
+    f.Device("PIC18F4550", PicFamily::Pic18F,
              f.WriteHex(name, kConfigBlock + JoinLines({HexRecord(0, {0x12}), ":00000001FF"})));
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_EQ(Bytes(built.SlotImage, 95, 20), TextBytes(std::string(19, 'f'), 20));
 }
 
-// The device's values are checked before a working file is touched.
+// The device's values are checked before the HEX file is read.
 struct DeviceFaultCase {
     const char* name;
     const char* device;
@@ -482,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
 // header and the family's conversion can hold, before anything is sized from it.
 struct DeviceNumberCase {
     const char* name;
-    std::int32_t family;
+    PicFamily family;
     std::string section;  // the lines of the device's section
     std::string message;
 };
@@ -492,7 +495,7 @@ class DeviceNumber : public ::testing::TestWithParam<DeviceNumberCase> {};
 TEST_P(DeviceNumber, IsRefusedNamingDeviceAndKey) {
     BuildFixture f;
     WriteTextFile(f.program / "devices.ini", "[PIC18F4550]\r\n" + GetParam().section);
-    f.data.FamilyType = GetParam().family;
+    f.data.Family = GetParam().family;
     const SlotBuildRecord before = f.data;
     const auto fault = ReadDeviceForUpload(f.program, "PIC18F4550", f.data);
     ASSERT_TRUE(fault);
@@ -504,39 +507,42 @@ TEST_P(DeviceNumber, IsRefusedNamingDeviceAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceNumber,
     ::testing::Values(
-        DeviceNumberCase{"EepromSizeWithAComment", 0,
+        DeviceNumberCase{"EepromSizeWithAComment", PicFamily::Pic18F,
                          "FlashSize=32768\r\nEEPROMSIZE=256 ; bytes\r\n",
                          "EEPROMSIZE \"256 ; bytes\" is not a number"},
-        DeviceNumberCase{"FlashSizeWithAComment", 0, "FlashSize=32768 ; bytes\r\n",
+        DeviceNumberCase{"FlashSizeWithAComment", PicFamily::Pic18F, "FlashSize=32768 ; bytes\r\n",
                          "FlashSize \"32768 ; bytes\" is not a number"},
-        DeviceNumberCase{"FlashSizeMissing", 0, "EEPROMSIZE=256\r\n",
+        DeviceNumberCase{"FlashSizeMissing", PicFamily::Pic18F, "EEPROMSIZE=256\r\n",
                          "FlashSize 0 cannot be used (1 to 131072)"},
-        DeviceNumberCase{"FlashSizeOfTheLargestInt", 0, "FlashSize=2147483647\r\n",
+        DeviceNumberCase{"FlashSizeOfTheLargestInt", PicFamily::Pic18F, "FlashSize=2147483647\r\n",
                          "FlashSize 2147483647 cannot be used (1 to 131072)"},
-        DeviceNumberCase{"FlashSizeBeyondPic18", 3, "FlashSize=262144\r\n",
+        DeviceNumberCase{"FlashSizeBeyondPic18", PicFamily::Pic18K, "FlashSize=262144\r\n",
                          "FlashSize 262144 cannot be used (1 to 131072)"},
-        DeviceNumberCase{"FlashSizeBeyondIntRange", 0, "FlashSize=4294967296\r\n",
+        DeviceNumberCase{"FlashSizeBeyondIntRange", PicFamily::Pic18F, "FlashSize=4294967296\r\n",
                          "FlashSize 4294967296 cannot be used (1 to 131072)"},
-        DeviceNumberCase{"Pic16CodeIntoTheConfigurationWords", 1, "FlashSize=32768\r\n",
-                         "FlashSize 32768 cannot be used (1 to 16384)"},
-        DeviceNumberCase{"EepromSizeNearTwoGiB", 0, "FlashSize=32768\r\nEEPROMSIZE=2147483000\r\n",
+        DeviceNumberCase{"Pic16CodeIntoTheConfigurationWords", PicFamily::Pic16F,
+                         "FlashSize=32768\r\n", "FlashSize 32768 cannot be used (1 to 16384)"},
+        DeviceNumberCase{"EepromSizeNearTwoGiB", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nEEPROMSIZE=2147483000\r\n",
                          "EEPROMSIZE 2147483000 cannot be used (0 to 65535)"},
-        DeviceNumberCase{"EepromSizeBeyondItsHeaderField", 0,
+        DeviceNumberCase{"EepromSizeBeyondItsHeaderField", PicFamily::Pic18F,
                          "FlashSize=32768\r\nEEPROMSIZE=65536\r\n",
                          "EEPROMSIZE 65536 cannot be used (0 to 65535)"},
-        DeviceNumberCase{"Pic16HighColumnEepromBeyondTheHexImage", 1,
+        DeviceNumberCase{"Pic16HighColumnEepromBeyondTheHexImage", PicFamily::Pic16F,
                          "FlashSize=16384\r\nColumn=12\r\nEEPROMSIZE=65535\r\n",
                          "EEPROMSIZE 65535 cannot be used (0 to 61696)"},
-        DeviceNumberCase{"ColumnNoAlgorithm", 1, "FlashSize=4096\r\nColumn=300\r\n",
+        DeviceNumberCase{"ColumnNoAlgorithm", PicFamily::Pic16F, "FlashSize=4096\r\nColumn=300\r\n",
                          "Column 300 cannot be used (0 to 14)"},
-        DeviceNumberCase{"FuseCountNegative", 1, "FlashSize=4096\r\nFuseCount=-5\r\n",
+        DeviceNumberCase{"FuseCountNegative", PicFamily::Pic16F,
+                         "FlashSize=4096\r\nFuseCount=-5\r\n",
                          "FuseCount -5 cannot be used (0 to 8)"},
-        DeviceNumberCase{"BlockSizeBeyondItsHeaderField", 0,
+        DeviceNumberCase{"BlockSizeBeyondItsHeaderField", PicFamily::Pic18F,
                          "FlashSize=32768\r\nBlockSize=70000\r\n",
                          "BlockSize 70000 cannot be used (0 to 65535)"},
-        DeviceNumberCase{"EraseBlocksBeyondAByte", 3, "FlashSize=32768\r\nEraseBlocks=256\r\n",
+        DeviceNumberCase{"EraseBlocksBeyondAByte", PicFamily::Pic18K,
+                         "FlashSize=32768\r\nEraseBlocks=256\r\n",
                          "EraseBlocks 256 cannot be used (0 to 255)"},
-        DeviceNumberCase{"FlagNotOneOrZero", 0, "FlashSize=32768\r\nnoLVP=yes\r\n",
+        DeviceNumberCase{"FlagNotOneOrZero", PicFamily::Pic18F, "FlashSize=32768\r\nnoLVP=yes\r\n",
                          "noLVP \"yes\" is not 1 or 0"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -545,7 +551,7 @@ TEST(DeviceNumbers, AtTheirLimitsAreRead) {
     WriteTextFile(f.program / "devices.ini",
                   "[PIC16F1939]\r\nFlashSize=$10000\r\nColumn=12\r\nEEPROMSIZE=61696\r\n"
                   "FuseCount=8\r\nBlockSize=65535\r\nnoLVP=1\r\n");
-    f.data.FamilyType = 1;
+    f.data.Family = PicFamily::Pic16F;
     ASSERT_FALSE(ReadDeviceForUpload(f.program, "PIC16F1939", f.data));
     EXPECT_EQ(f.data.FlashSize, 0x10000);
     EXPECT_EQ(f.data.EepromSize, 61696);
@@ -553,16 +559,16 @@ TEST(DeviceNumbers, AtTheirLimitsAreRead) {
     EXPECT_TRUE(f.data.NoLvp);
 }
 
-TEST_F(UploadBuildTest, DeviceValuesThatCannotBeUsedStopTheBuildBeforeAnyFile) {
-    f.Device("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+TEST_F(UploadBuildTest, DeviceValuesThatCannotBeUsedStopTheBuildBeforeTheFileIsRead) {
+    // Were the file read, its damaged record would be told next.
+    f.Device("PIC18F4550", PicFamily::Pic18F,
+             f.WriteHex("damaged.hex", JoinLines({":04000000240E3E1E6F", ":00000001FF"})));
     f.data.BufferSize = 0;
-    std::filesystem::create_directories(f.settings);
-    WriteTextFile(f.settings / kFlashWorkFile, ":00000001FF\r\n");
     f.prompter.Expect(MsgKind::Error, "",
                       "DEVICES.INI, device PIC18F4550: BufferSize 0 cannot be used (1 to 255)",
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
-    EXPECT_TRUE(std::filesystem::exists(f.settings / kFlashWorkFile));
+    EXPECT_TRUE(f.prompter.AllShown());
 }
 
 TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsRefusedInTheUsersFile) {
@@ -570,7 +576,7 @@ TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsRefusedInTheUsersFile) {
     const auto hex = f.WriteHex(
         "big.hex", JoinLines({":020000040003F7", HexRecord(0, {1}), ":020000040030CA",
                               HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"}));
-    f.Device("PIC18F4550", 0, hex);
+    f.Device("PIC18F4550", PicFamily::Pic18F, hex);
     f.prompter.Expect(MsgKind::Error, "Error",
                       "Error in " + hex.string() +
                           ": it holds code beyond address 0x0207FF, more than any device's "
@@ -580,16 +586,34 @@ TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsRefusedInTheUsersFile) {
     EXPECT_TRUE(f.prompter.AllShown());
 }
 
-TEST_F(UploadBuildTest, LeftoverWorkingFilesAreRemovedBeforeTheConversion) {
-    std::filesystem::create_directories(f.settings);
-    WriteTextFile(f.settings / kEepromWorkFile, JoinLines({HexRecord(0, {0x99}), ":00000001FF"}));
+TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsToldAfterTheQuestionsAboutTheHeader) {
+    const auto hex = f.WriteHex("big-code-only.hex",
+                                JoinLines({":020000040003F7", HexRecord(0, {1}), ":00000001FF"}));
+    f.Device("PIC18F4550", PicFamily::Pic18F, hex);
+    f.prompter.Expect(MsgKind::Warning, "File Data Warning",
+                      "File does not contain Configuration Words data. Default values will be "
+                      "loaded. \rContinue?",
+                      MsgButtons::YesNo, MsgResult::Yes);
+    f.prompter.Expect(MsgKind::Error, "Error",
+                      "Error in " + hex.string() +
+                          ": it holds code beyond address 0x0207FF, more than any device's "
+                          "program memory",
+                      MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+}
+
+TEST_F(UploadBuildTest, AnEarlierSlotsDataEepromDoesNotReachTheNextOne) {
+    f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
+    const SlotBuildResult first = f.Build();
+    ASSERT_EQ(first.Outcome, CommandOutcome::Done);
+    EXPECT_EQ(Bytes(first.SlotImage, 41, 2), (Bytes8{0x00, 0x01}));
     f.Device(
-        "PIC18F45K22", 3,
+        "PIC18F45K22", PicFamily::Pic18K,
         f.WriteHex("k.hex", JoinLines({HexRecord(0, {0x12}), ":020000040030CA",
                                        HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"})));
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
-    EXPECT_FALSE(std::filesystem::exists(f.settings / kEepromWorkFile));
     EXPECT_EQ(Bytes(built.SlotImage, 41, 2), (Bytes8{0x00, 0x00}));
 }
 

@@ -26,7 +26,7 @@ ByteMap Written(const MemoryImage& header) {
 // A device as the option handlers leave it: match ID, program ID and verify on, bulk erase.
 SlotBuildRecord Pic18Device() {
     SlotBuildRecord d;
-    d.FamilyType = 0;
+    d.Family = PicFamily::Pic18F;
     d.DeviceName = "PIC18F4550";
     d.DeviceId = "1200";
     d.FlashSize = 32768;
@@ -64,7 +64,7 @@ TEST(BuildHeader18, WritesEveryByteOfAPic18FHeader) {
     o.VddShown = true;
     o.VddChecked = false;
     o.LimitChecked = true;
-    o.ProgCount = 0x1234;
+    o.ProgramCount = 0x1234;
     o.LedRepeat = 7;
     ScriptedPrompter prompter;
     MemoryImage header(kHeaderImageSize);
@@ -118,13 +118,13 @@ TEST(BuildHeader18, WritesEveryByteOfAPic18FHeader) {
 struct Option18Case {
     const char* name;
     const char* deviceType;
-    std::int32_t family;
+    PicFamily family;
     bool SkipBlankEeprom;
     bool lowVoltage;
     bool vddShown;
     bool vddChecked;
-    bool dataSave;
-    bool bootSave;
+    bool preserveData;
+    bool preserveBoot;
     bool ledOn;
     // Expected bytes 45, 46, 47, 76, 81, 94 and 74-75.
     std::uint8_t a, familyCode, b, eraseBlocks, supply, c;
@@ -137,15 +137,15 @@ TEST_P(BuildHeader18Options, SetTheOptionBytes) {
     const auto& c = GetParam();
     SlotBuildRecord d = Pic18Device();
     d.DeviceType = c.deviceType;
-    d.FamilyType = c.family;
+    d.Family = c.family;
     d.EraseBlocks = 5;
     d.LowVoltageMode = c.lowVoltage ? 1 : 0;
     SlotOptions o;
     o.SkipBlankEeprom = c.SkipBlankEeprom;
     o.VddShown = c.vddShown;
     o.VddChecked = c.vddChecked;
-    o.DataSave = c.dataSave;
-    o.BootSave = c.bootSave;
+    o.PreserveData = c.preserveData;
+    o.PreserveBoot = c.preserveBoot;
     o.LedOptionBit = c.ledOn;
     ScriptedPrompter prompter;
     MemoryImage header(kHeaderImageSize);
@@ -167,27 +167,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BuildHeader18Options,
     ::testing::Values(
         // 3.3 V target: no bulk erase bit; byte 81 0xA9.
-        Option18Case{"TypeA3V3Target", "A", 0, false, false, true, true, false, false, false, 0xE0,
-                     0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
-        Option18Case{"HiddenSupplyBoxMeans3V3", "A", 0, false, false, false, false, false, false,
-                     false, 0xE0, 0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
+        Option18Case{"TypeA3V3Target", "A", PicFamily::Pic18F, false, false, true, true, false,
+                     false, false, 0xE0, 0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
+        Option18Case{"HiddenSupplyBoxMeans3V3", "A", PicFamily::Pic18F, false, false, false, false,
+                     false, false, false, 0xE0, 0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
         // "D" keeps the bulk erase box whatever the supply.
-        Option18Case{"TypeDKeepsBulkErase", "D", 0, false, false, true, true, false, false, false,
-                     0xF2, 0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
-        Option18Case{"TypeBSetsItsBit", "B", 0, false, false, true, false, false, false, false,
-                     0xF2, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "3F8F"},
-        Option18Case{"SkipBlankEepromBytes", "A", 0, true, false, true, false, false, false, false,
-                     0xF1, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "8B0F"},
-        Option18Case{"PreserveDataAndLed", "A", 0, false, false, true, false, true, false, true,
-                     0xF0, 0xA9, 0x41, 0xFF, 0xFF, 0x00, "3F8F"},
-        Option18Case{"K22InFamilyK", "K22", 3, false, false, true, false, false, false, false, 0xF2,
-                     0x62, 0x24, 0x05, 0xFF, 0x80, "3F8F"},
-        Option18Case{"K80LowVoltageBootBlock", "K80", 3, false, true, true, false, false, true,
-                     false, 0xF2, 0x74, 0x36, 0x05, 0xFF, 0x80, "3F8F"},
-        Option18Case{"ELowVoltage", "E", 0, false, true, true, false, false, true, false, 0xF2,
-                     0xA9, 0x10, 0xFF, 0xFF, 0x00, "3F8F"},
-        Option18Case{"BootBlockOnlyForK", "A", 0, false, false, true, false, false, true, false,
-                     0xF0, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "3F8F"}),
+        Option18Case{"TypeDKeepsBulkErase", "D", PicFamily::Pic18F, false, false, true, true, false,
+                     false, false, 0xF2, 0xA9, 0x00, 0xFF, 0xA9, 0x00, "3F8F"},
+        Option18Case{"TypeBSetsItsBit", "B", PicFamily::Pic18F, false, false, true, false, false,
+                     false, false, 0xF2, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "3F8F"},
+        Option18Case{"SkipBlankEepromBytes", "A", PicFamily::Pic18F, true, false, true, false,
+                     false, false, false, 0xF1, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "8B0F"},
+        Option18Case{"PreserveDataAndLed", "A", PicFamily::Pic18F, false, false, true, false, true,
+                     false, true, 0xF0, 0xA9, 0x41, 0xFF, 0xFF, 0x00, "3F8F"},
+        Option18Case{"K22InFamilyK", "K22", PicFamily::Pic18K, false, false, true, false, false,
+                     false, false, 0xF2, 0x62, 0x24, 0x05, 0xFF, 0x80, "3F8F"},
+        Option18Case{"K80LowVoltageBootBlock", "K80", PicFamily::Pic18K, false, true, true, false,
+                     false, true, false, 0xF2, 0x74, 0x36, 0x05, 0xFF, 0x80, "3F8F"},
+        Option18Case{"ELowVoltage", "E", PicFamily::Pic18F, false, true, true, false, false, true,
+                     false, 0xF2, 0xA9, 0x10, 0xFF, 0xFF, 0x00, "3F8F"},
+        Option18Case{"BootBlockOnlyForK", "A", PicFamily::Pic18F, false, false, true, false, false,
+                     true, false, 0xF0, 0xA9, 0x00, 0xFF, 0xFF, 0x00, "3F8F"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct DebuggerCase {
@@ -228,7 +228,7 @@ TEST(BuildHeader18, DatabaseTextThatIsNoHexIsRefused) {
 // Every row of the program mode table, and the columns it does not name.
 struct ModeCase {
     const char* name;
-    std::int32_t ops;
+    ProgramOperation operation;
     std::int32_t column;
     std::uint8_t code;
     SupplyBit supply;
@@ -237,14 +237,14 @@ struct ModeCase {
 class ProgramModeTable : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ProgramModeTable, GivesTheCodeAndTheBulkEraseBit) {
-    const ProgramMode mode = ProgramModeFor(GetParam().ops, GetParam().column);
+    const ProgramMode mode = ProgramModeFor(GetParam().operation, GetParam().column);
     EXPECT_EQ(mode.Code, GetParam().code);
     EXPECT_EQ(mode.Supply, GetParam().supply);
 }
 
-constexpr auto kAll = ui::kProgramAll;
-constexpr auto kData = ui::kProgramDataOnly;
-constexpr auto kCode = ui::kProgramCodeOnly;
+constexpr auto kAll = ProgramOperation::All;
+constexpr auto kData = ProgramOperation::DataOnly;
+constexpr auto kCode = ProgramOperation::CodeOnly;
 INSTANTIATE_TEST_SUITE_P(Rows, ProgramModeTable,
                          ::testing::Values(ModeCase{"All0", kAll, 0, 0xDD, SupplyBit::Clear},
                                            ModeCase{"All1", kAll, 1, 0x1D, SupplyBit::Set},
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgramModeTable,
 
 SlotBuildRecord Pic16Device() {
     SlotBuildRecord d;
-    d.FamilyType = 1;
+    d.Family = PicFamily::Pic16F;
     d.DeviceName = "PIC16F877A";
     d.DeviceId = "0E20";
     d.FlashSize = 16384;
@@ -286,8 +286,8 @@ TEST(BuildHeader16, WritesEveryByteOfAPic16Header) {
     d.Id14Bit = true;
     SlotOptions o;
     o.VddFirst = false;
-    o.ProgUserIdChecked = true;
-    o.ProgramOps = ui::kProgramCodeOnly;
+    o.ProgramUserId = true;
+    o.Operation = ProgramOperation::CodeOnly;
     o.LimitShown = false;  // a hidden limit is off, checked or not
     o.LimitChecked = true;
     MemoryImage header(kHeaderImageSize);
@@ -388,7 +388,7 @@ TEST(BuildHeader16, MatchIdNeedsADeviceId) {
 
 TEST(BuildHeaderJ, WritesEveryByteOfAPic18JHeader) {
     SlotBuildRecord d;
-    d.FamilyType = 2;
+    d.Family = PicFamily::Pic18J;
     d.DeviceId = "4C00";
     d.DeviceType = "J94";
     d.BlockSize = 1024;

@@ -6,6 +6,7 @@
 
 #include "window/DeviceFixture.h"
 #include "window/DeviceSelection.h"
+#include "window/SlotOptionsFromWindow.h"
 
 namespace velto {
 namespace {
@@ -32,7 +33,7 @@ TEST_P(FamilyList, ListsTheFamilysSectionsSortedAndReadsTheFirst) {
     f.SelectFamily(c.family);
     EXPECT_EQ(f.window.DeviceCombo.Items(), c.devices);
     EXPECT_EQ(f.window.DeviceCombo.ItemIndex(), 0);
-    EXPECT_EQ(f.data.FamilyType, c.family);
+    EXPECT_EQ(f.data.Family, FamilyOfItem(c.family));
     EXPECT_EQ(f.data.DeviceName, c.devices.front());
 }
 
@@ -113,7 +114,7 @@ TEST(DeviceSelection, AFamilyWithoutDevicesLeavesNoDeviceToUpload) {
     f.SelectFamily(2);
     EXPECT_EQ(f.window.DeviceCombo.Count(), 0);
     EXPECT_EQ(f.window.DeviceCombo.ItemIndex(), -1);
-    EXPECT_EQ(f.data.FamilyType, 2);
+    EXPECT_EQ(f.data.Family, PicFamily::Pic18J);
     EXPECT_EQ(f.data.DeviceName, "");
     EXPECT_EQ(f.data.FlashSize, 0);
     EXPECT_EQ(f.data.DeviceId, "FFFF");

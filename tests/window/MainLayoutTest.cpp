@@ -189,7 +189,7 @@ TEST(MainLayout, OldHandheldDropsTheKFamilyAfterLeavingIt) {
     EXPECT_EQ(seen.front(), std::make_pair(4, 0));
     EXPECT_EQ(f.window.FamilyGroup.Count(), 3);
     EXPECT_EQ(f.window.FamilyGroup.ItemIndex(), 0);
-    EXPECT_EQ(f.data.FamilyType, 0);
+    EXPECT_EQ(f.data.Family, PicFamily::Pic18F);
     EXPECT_EQ(f.data.DeviceName, "PIC18F2550");
     EXPECT_EQ(f.window.DeviceCombo.Items(), (std::vector<std::string>{"PIC18F2550", "PIC18F4550"}));
 }

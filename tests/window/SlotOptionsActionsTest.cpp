@@ -39,7 +39,7 @@ std::vector<std::string> Snapshot(const ActionsFixture& f) {
                                     w.HexFileEdit.Text(),
                                     w.DescriptionEdit.Text(),
                                     d.DeviceName,
-                                    std::to_string(d.FamilyType),
+                                    std::to_string(static_cast<int>(d.Family)),
                                     std::to_string(d.SupplyFlag),
                                     std::to_string(d.LowVoltageMode),
                                     std::to_string(d.MatchId),

@@ -25,14 +25,14 @@ class UploadFixture : public UnitCommandsFixture {
             PutSlots(bridge.State(), slots, pagesUsed);
         }
         ReadOk();
-        Select("PIC18F4550", 0, BuildData("pic18f4550_blink.hex"));
+        Select("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
         main.DescriptionEdit.SetText("Blink");
         window.calls.clear();
     }
 
-    void Select(const std::string& device, std::int32_t family, const std::filesystem::path& hex) {
+    void Select(const std::string& device, PicFamily family, const std::filesystem::path& hex) {
         data.DeviceName = device;
-        data.FamilyType = family;
+        data.Family = family;
         data.HexFileName = hex.string();
     }
     // A copy of the assembled program under another file name.

@@ -10,6 +10,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
+#include "ports/CommandOutcome.h"
 #include "window/Profile.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"

@@ -14,6 +14,7 @@
 #include "hex/HexFile.h"
 #include "hex/MemoryImage.h"
 #include "link/ProgrammerLink.h"
+#include "ports/CommandOutcome.h"
 #include "slot/SlotDescription.h"
 #include "store/AtomicFile.h"
 

@@ -8,6 +8,7 @@
 #include "slot/DeviceDatabase.h"
 #include "store/Blanks.h"
 #include "store/ProgramFiles.h"
+#include "window/SlotOptionsFromWindow.h"
 
 namespace velto::cli {
 
@@ -159,12 +160,12 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
     std::int32_t family = source.family ? FamilyIndex(*source.family) : -1;
     if (!source.family) {
         for (std::int32_t f = 0; f < offered && family < 0; ++f) {
-            const auto devices = FamilyDevices(f, sections);
+            const auto devices = FamilyDevices(FamilyOfItem(f), sections);
             if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
                 family = f;
             }
         }
-        if (family < 0 && offered <= ui::kFamily18K && IsFamilyDevice(ui::kFamily18K, device) &&
+        if (family < 0 && offered <= ui::kFamily18K && IsFamilyDevice(PicFamily::Pic18K, device) &&
             section != sections.end()) {
             ctx.err << command << ": " << device
                     << " is a PIC18 K device, and this programmer type does not offer the PIC18 "
@@ -174,7 +175,7 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
             const std::int32_t selected = slot.SelectedFamily();
-            ListDevices(ctx.err, FamilyDevices(selected < 0 ? 0 : selected, sections));
+            ListDevices(ctx.err, FamilyDevices(FamilyOfItem(selected < 0 ? 0 : selected), sections));
             return kExitUsage;
         }
     }

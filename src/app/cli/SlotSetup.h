@@ -7,6 +7,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
+#include "ports/CommandOutcome.h"
 #include "window/MainWindowController.h"
 
 namespace velto::cli {

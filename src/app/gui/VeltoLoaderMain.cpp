@@ -13,6 +13,7 @@
 #include "app/gui/QtPrompter.h"
 #include "app/gui/Splash.h"
 #include "app/shared/LinkSelection.h"
+#include "ports/CommandOutcome.h"
 #include "window/LoaderState.h"
 
 namespace {
