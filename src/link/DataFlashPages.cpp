@@ -7,7 +7,6 @@
 
 #include "hex/HexFile.h"
 #include "link/ByteFields.h"
-#include "link/FirmwareUpdateNeeded.h"
 #include "link/ProgrammerError.h"
 
 namespace velto {
@@ -233,7 +232,9 @@ bool DataFlashPages::EraseUnit() {
         spi_.SendByte('P');
         Wait(kEraseBlockMs);
         if (spi_.ReceiveByte() != kAck) {
-            throw FirmwareUpdateNeeded("Erase Failed");
+            // Not a firmware matter: the user is told the erase failed and nothing offers an
+            // update.
+            throw ProgrammerError("Erase Failed");
         }
         page += kPagesPerEraseBlock;
         ReportProgress(page, total);

@@ -48,7 +48,8 @@ class DataFlashPages {
     // only one that reports a failed page: false then.
     bool WriteSlotPage(const SlotWrite& Slot, std::int32_t n);
     std::uint8_t ReadProgrammerStatus();
-    // Raises FirmwareUpdateNeeded "Erase Failed".
+    // Raises ProgrammerError "Erase Failed" at the first block the programmer does not
+    // acknowledge.
     bool EraseUnit();
     // Raises ProgrammerError; the link is closed before any exception leaves.
     bool WriteUnitImage(const SlotWrite& Slot);
