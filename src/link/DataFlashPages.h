@@ -62,7 +62,7 @@ class DataFlashPages {
     void SetProgressHandler(ProgressEvent handler);
     void ReportProgress(std::int32_t Position, std::int32_t Max);
 
-    // --- State --------------------------------------------------------------------------------
+    // --- State -----------------------------------------------------------------------------------
     // Milliseconds the DataFlash is given after a page, and after the first half of one.
     std::int32_t PageDelay = 40;
     std::int32_t HalfPageDelay = 15;
@@ -72,7 +72,7 @@ class DataFlashPages {
     bool ReadIntoPagePosition = false;
     ProgressEvent ProgressHandler;
 
-    // --- What the owner sets --------------------------------------------------------------------
+    // --- What the owner sets ---------------------------------------------------------------------
     // Folder for "dferror.hex".
     std::filesystem::path SettingsFolder;
     // Every page of a slot is written, blank ones past the program's end included.

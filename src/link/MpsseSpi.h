@@ -34,13 +34,13 @@ class MpsseSpi {
     MpsseSpi(const MpsseSpi&) = delete;
     MpsseSpi& operator=(const MpsseSpi&) = delete;
 
-    // --- Connection ---------------------------------------------------------------------------
+    // --- Connection ------------------------------------------------------------------------------
     // Raises ProgrammerError with the user's text on failure.
     bool ConnectUsb();
     // Never raises; callers call it after every operation, successful or not.
     void DisconnectUsb();
 
-    // --- Bytes --------------------------------------------------------------------------------
+    // --- Bytes -----------------------------------------------------------------------------------
     // Replies of 0xFA (the bridge's "unknown command") are skipped. Every read below raises
     // ProgrammerError "Programmer not responding - USB read timed out" when the bridge gives up.
     std::uint8_t ExchangeByte(std::uint8_t B);
@@ -68,7 +68,7 @@ class MpsseSpi {
     // The first `count` bytes of the last reply.
     std::span<const std::uint8_t> Reply(std::uint32_t count) const;
 
-    // --- Lines and modes ----------------------------------------------------------------------
+    // --- Lines and modes -------------------------------------------------------------------------
     void SelectTarget();
     void DeselectTarget();
     void SetLinkActive();
@@ -87,7 +87,7 @@ class MpsseSpi {
     UsbTransport& Usb() { return usb_; }
     const UsbTransport& Usb() const { return usb_; }
 
-    // --- State --------------------------------------------------------------------------------
+    // --- State -----------------------------------------------------------------------------------
     std::int32_t ClockDivisor = 23;
     // The low-byte pins as the last clock pulse left them.
     std::uint8_t PortState = 0;

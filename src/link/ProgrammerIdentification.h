@@ -48,7 +48,7 @@ class ProgrammerIdentification {
     // A fresh tag: 1..65534 without a 0xFA byte, from a generator seeded from the clock.
     std::uint16_t DrawRandomTag();
 
-    // --- State --------------------------------------------------------------------------------
+    // --- State -----------------------------------------------------------------------------------
     ProgrammerGeometry Geometry;
     std::uint16_t ProgrammerTag = 0;
     // The next identification asks for a firmware update instead of identifying.

@@ -41,7 +41,7 @@ class ProgrammerLink {
     ProgrammerLink(const ProgrammerLink&) = delete;
     ProgrammerLink& operator=(const ProgrammerLink&) = delete;
 
-    // --- Connection and byte framing (MpsseSpi) -----------------------------------------------
+    // --- Connection and byte framing (MpsseSpi) --------------------------------------------------
     bool ConnectUsb() { return spi_.ConnectUsb(); }
     void DisconnectUsb() { spi_.DisconnectUsb(); }
     std::uint8_t ExchangeByte(std::uint8_t B) { return spi_.ExchangeByte(B); }
@@ -62,7 +62,7 @@ class ProgrammerLink {
     void EnterIspMode() { spi_.EnterIspMode(); }
     void PowerUpProgrammer() { spi_.PowerUpProgrammer(); }
 
-    // --- DataFlash pages (DataFlashPages) -----------------------------------------------------
+    // --- DataFlash pages (DataFlashPages) --------------------------------------------------------
     bool ReadPage(std::int32_t Page, std::int32_t Count, std::int32_t Half) {
         return pages_.ReadPage(Page, Count, Half);
     }
@@ -92,7 +92,7 @@ class ProgrammerLink {
         pages_.ReportProgress(Position, Max);
     }
 
-    // --- Identification (ProgrammerIdentification) -------------------------------------------
+    // --- Identification (ProgrammerIdentification) -----------------------------------------------
     void IdentifyProgrammer() { identification_.IdentifyProgrammer(); }
     void SetProgrammerTag() { identification_.SetProgrammerTag(); }
     bool CheckSameProgrammer() { return identification_.CheckSameProgrammer(); }
@@ -102,7 +102,7 @@ class ProgrammerLink {
     UsbTransport& Usb() { return spi_.Usb(); }
     const UsbTransport& Usb() const { return spi_.Usb(); }
 
-    // --- Link state, owned by the parts -------------------------------------------------------
+    // --- Link state, owned by the parts ----------------------------------------------------------
     // MpsseSpi
     std::int32_t& ClockDivisor;
     std::uint8_t& PortState;
@@ -121,7 +121,7 @@ class ProgrammerLink {
     ProgressEvent& ProgressHandler;
     bool& ReadIntoPagePosition;
 
-    // --- What the owner sets --------------------------------------------------------------------
+    // --- What the owner sets ---------------------------------------------------------------------
     // Folder of progsetting.ini (identification) and folder for "dferror.hex" (page reads).
     std::filesystem::path& ProgramFolder;
     std::filesystem::path& SettingsFolder;
