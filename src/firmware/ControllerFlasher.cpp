@@ -29,8 +29,6 @@ constexpr std::uint8_t kLoadPageHigh = 0x48;
 constexpr std::uint8_t kWritePage = 0x4C;
 constexpr std::uint8_t kReadFlashLow = 0x20;
 constexpr std::uint8_t kReadFlashHigh = 0x28;
-// The MPSSE command that clocks bytes out and in (length − 1 follows, little-endian).
-constexpr std::uint8_t kClockBytesInOut = 0x31;
 
 // The fuses the programmer firmware needs, for the controllers whose fuses the update sets.
 struct FuseSetting {
@@ -267,12 +265,10 @@ std::uint8_t ControllerFlasher::ReadFuseByte(std::uint8_t b0, std::uint8_t b1) {
     // programming interface answers only while selected, and the SPI transfer before this one
     // left the select line high: select it around the exchange.
     SelectTarget();
-    std::vector<std::uint8_t>& out = Usb().UsbOutBuffer;
-    const std::array<std::uint8_t, 7> exchange{kClockBytesInOut, 0x03, 0x00, b0, b1, 0xFF, 0xFF};
-    std::copy(exchange.begin(), exchange.end(), out.begin());
-    Usb().WriteUsbBuffer(static_cast<std::uint32_t>(exchange.size()));
+    const Instruction read{b0, b1, 0xFF, 0xFF};
+    Spi().QueueClockInOut(read);
     Wait(kInstructionMs);
-    ReadReply(4);
+    ReadReply(static_cast<std::uint32_t>(read.size()));
     const std::uint8_t answer = Usb().UsbInBuffer[3];
     DeselectTarget();
     return answer;

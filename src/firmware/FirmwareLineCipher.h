@@ -2,32 +2,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "firmware/Blowfish.h"
+
 namespace velto::firmware {
 
 using Bytes = std::vector<std::uint8_t>;
-using Block = std::array<std::uint8_t, 8>;
-
-// The Blowfish block cipher (64-bit blocks, big-endian halves), keyed once. Keys are 4 to 56
-// bytes long; other lengths throw std::invalid_argument.
-class Blowfish {
-  public:
-    explicit Blowfish(std::span<const std::uint8_t> key);
-    ~Blowfish();
-    Blowfish(Blowfish&&) noexcept;
-    Blowfish& operator=(Blowfish&&) noexcept;
-
-    Block EncryptBlock(const Block& plain) const;
-    Block DecryptBlock(const Block& cipher) const;
-
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 // The `cmCTS` line chaining of the firmware files: a feedback register F starts at the
 // initial vector V = Blowfish-encrypt(K, FF..FF) for every call, so each line stands alone.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "slot/SlotBuildRecord.h"
+#include "window/EraseOptionsDialogModel.h"
 #include "window/LoaderState.h"
 #include "window/MainWindowModel.h"
 

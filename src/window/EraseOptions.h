@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "slot/SlotBuildRecord.h"
+#include "window/EraseOptionsDialogModel.h"
 #include "window/MainWindowModel.h"
 
 namespace velto {

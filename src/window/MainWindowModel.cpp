@@ -37,6 +37,4 @@ MainWindowModel::MainWindowModel() {
     StoredFileNameLabel.SetColour(TextColour::Red);
 }
 
-EraseOptionsDialogModel::EraseOptionsDialogModel() = default;
-
 }  // namespace velto::ui

@@ -397,7 +397,8 @@ TEST_F(PageAccess, EraseStopsAtTheFirstBlockWithoutAcknowledgement) {
     try {
         prog_->EraseUnit();
         FAIL() << "no exception";
-    } catch (const FirmwareUpdateNeeded& e) {
+    } catch (const ProgrammerError& e) {
+        // The link's "cannot be used now", not a request for new firmware.
         EXPECT_STREQ(e.what(), "Erase Failed");
     }
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{

@@ -8,7 +8,7 @@
 #include "app/gui/Bindings.h"
 #include "ports/ProgrammerTypeDialog.h"
 #include "ports/Prompter.h"
-#include "window/MainWindowModel.h"
+#include "window/EraseOptionsDialogModel.h"
 
 class QCheckBox;
 class QLineEdit;
