@@ -72,9 +72,9 @@ SlotEntry::SlotEntry(std::int32_t startPage, std::int32_t nextPage, std::int32_t
       device_(std::move(device)),
       header_(header) {}
 
-bool SlotEntry::Matches(const std::string& text, int field, bool partial,
+bool SlotEntry::Matches(const std::string& text, EntryField field, bool partial,
                         bool caseSensitive) const {
-    std::string candidate = field == ef_Filename ? filename_ : description_;
+    std::string candidate = field == EntryField::Filename ? filename_ : description_;
     std::string wanted = text;
     if (!caseSensitive) {
         candidate = ToUpper(std::move(candidate));
@@ -118,22 +118,22 @@ std::size_t SlotDirectory::CheckedIndex(std::int32_t index) const {
     return static_cast<std::size_t>(index);
 }
 
-std::int32_t SlotDirectory::Find(const std::string& text, int field, std::int32_t startIndex,
+std::int32_t SlotDirectory::Find(const std::string& text, EntryField field, std::int32_t startIndex,
                                  bool partial, bool caseSensitive, bool forward) const {
-    const std::string name = field == ef_Filename ? WithoutFolder(text) : text;
+    const std::string name = field == EntryField::Filename ? WithoutFolder(text) : text;
     for (std::int32_t i = startIndex; i >= 0 && i < EntryCount(); i += forward ? 1 : -1) {
         const SlotEntry& entry = Get(i);
         bool found = false;
         switch (field) {
-            case ef_FilenameThenDescription:
-                found = entry.Matches(name, ef_Filename, partial, caseSensitive) ||
-                        entry.Matches(name, ef_Description, partial, caseSensitive);
+            case EntryField::FilenameThenDescription:
+                found = entry.Matches(name, EntryField::Filename, partial, caseSensitive) ||
+                        entry.Matches(name, EntryField::Description, partial, caseSensitive);
                 break;
-            case ef_Filename:
-                found = entry.Matches(name, ef_Filename, partial, caseSensitive);
+            case EntryField::Filename:
+                found = entry.Matches(name, EntryField::Filename, partial, caseSensitive);
                 break;
-            case ef_Description:
-                found = entry.Matches(name, ef_Description, partial, caseSensitive);
+            case EntryField::Description:
+                found = entry.Matches(name, EntryField::Description, partial, caseSensitive);
                 break;
             default:
                 break;

@@ -38,10 +38,10 @@ std::string TrimPadding(std::string text);
 std::string SlotNumberText(std::int32_t number);
 
 // Field numbers of `Find` and `Matches`.
-enum EntryField : int {
-    ef_Filename = 1,
-    ef_Description = 2,
-    ef_FilenameThenDescription = 3,
+enum class EntryField {
+    Filename = 1,
+    Description = 2,
+    FilenameThenDescription = 3,
 };
 
 // One slot of the programmer as the directory describes it.
@@ -65,7 +65,7 @@ class SlotEntry {
 
     // Field 1 tests `Filename`, any other value `Description`. Without `partial` the text must
     // equal the whole field, trailing blanks included.
-    bool Matches(const std::string& text, int field, bool partial, bool caseSensitive) const;
+    bool Matches(const std::string& text, EntryField field, bool partial, bool caseSensitive) const;
 
   private:
     std::int32_t startPage_;
@@ -99,8 +99,8 @@ class SlotDirectory {
     // Index of the first entry from `startIndex` on (backwards unless `forward`) that matches,
     // or -1. Field 1 searches the file name (a folder in `text` is ignored), 2 the description,
     // 3 the file name and then the description.
-    std::int32_t Find(const std::string& text, int field, std::int32_t startIndex, bool partial,
-                      bool caseSensitive, bool forward) const;
+    std::int32_t Find(const std::string& text, EntryField field, std::int32_t startIndex,
+                      bool partial, bool caseSensitive, bool forward) const;
 
   private:
     std::size_t CheckedIndex(std::int32_t index) const;

@@ -47,13 +47,13 @@ std::string ReadFileText(const std::filesystem::path& fileName) {
 
 namespace {
 
-int LoadViews(MemoryImage& image, const hexformats::LineView& lines, THexEnding* ending = nullptr) {
+int LoadViews(MemoryImage& image, const hexformats::LineView& lines, HexEnding* ending = nullptr) {
     image.Clear();
     const int format = hexformats::DetectFormat(lines);
     if (format <= 0) {
         throw HexFormatError(lines.empty() ? "The file is empty" : "Not a recognised hex format");
     }
-    const THexEnding met = hexformats::ReadLines(image, lines, format);
+    const HexEnding met = hexformats::ReadLines(image, lines, format);
     if (ending != nullptr) {
         *ending = met;
     }
@@ -61,7 +61,7 @@ int LoadViews(MemoryImage& image, const hexformats::LineView& lines, THexEnding*
 }
 
 // The error result of the class-level operations; the reasons are for LoadHex* callers.
-int ResultOf(MemoryImage& image, const hexformats::LineView& lines, THexEnding* ending = nullptr) {
+int ResultOf(MemoryImage& image, const hexformats::LineView& lines, HexEnding* ending = nullptr) {
     try {
         LoadViews(image, lines, ending);
         return 0;
@@ -87,7 +87,7 @@ HexChecksumError HexChecksumError::InFile(const std::filesystem::path& fileName)
 }
 
 int HexFile::LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, int,
-                          THexEnding* ending) {
+                          HexEnding* ending) {
     image.Clear();
     const std::string text = ReadFileText(fileName);
     return ResultOf(image, hexformats::LineView(text), ending);

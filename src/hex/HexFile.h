@@ -53,7 +53,7 @@ class HexChecksumError : public HexFormatError {
 // the Tektronix formats' termination records). A text cut short at a line end reads without
 // any error, so a caller that must have the whole file asks for this. The address listings
 // have no closing record: Undefined.
-enum class THexEnding { Met, Missing, Undefined };
+enum class HexEnding { Met, Missing, Undefined };
 
 // Reads and writes memory images as hex text. Stateless: every operation is class-level.
 class HexFile {
@@ -64,7 +64,7 @@ class HexFile {
     // `format` only switches detection on: whatever its value (negative ones included) the
     // format is detected from the text. With `ending`, a read file's ending is stored there.
     static int LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, int format,
-                            THexEnding* ending = nullptr);
+                            HexEnding* ending = nullptr);
     static int LoadFromLines(MemoryImage& image, const std::vector<std::string>& lines, int format);
     // The format code of the lines; -1 for no lines at all.
     static int DetectFormat(const std::vector<std::string>& lines);

@@ -75,7 +75,7 @@ int DetectFormat(const LineView& lines);
 // short for the fields its type needs, and HexChecksumError for a record whose checksum differs
 // or an S-record count that does not match the data records before it. Tells whether the
 // lines ended with the format's closing record.
-THexEnding ReadLines(MemoryImage& image, const LineView& lines, int format);
+HexEnding ReadLines(MemoryImage& image, const LineView& lines, int format);
 
 // Appends the image's text in the format (1..10) to `out`, each line ended by CR LF.
 void WriteText(const MemoryImage& image, int format, std::string& out);

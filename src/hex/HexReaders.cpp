@@ -98,7 +98,7 @@ void StoreBytes(MemoryImage& image, std::uint32_t address, std::string_view line
     }
 }
 
-THexEnding ReadIntel(MemoryImage& image, const LineView& lines) {
+HexEnding ReadIntel(MemoryImage& image, const LineView& lines) {
     // Upper linear base (type 04) and segment base (type 02) are independent and add up.
     std::uint32_t upperBase = 0;
     std::uint32_t segmentBase = 0;
@@ -121,7 +121,7 @@ THexEnding ReadIntel(MemoryImage& image, const LineView& lines) {
                 break;
             }
             case 0x01:
-                return THexEnding::Met;
+                return HexEnding::Met;
             case 0x02:
             case 0x04: {
                 if (count < 2) {
@@ -134,7 +134,7 @@ THexEnding ReadIntel(MemoryImage& image, const LineView& lines) {
                 break;
         }
     }
-    return THexEnding::Missing;
+    return HexEnding::Missing;
 }
 
 // Address bytes of S0..S9 data records; 0 = not a data record.
@@ -143,7 +143,7 @@ constexpr std::array<std::size_t, 10> kSRecordAddressBytes{0, 2, 3, 4, 2, 0, 0, 
 constexpr std::size_t kS5CountBytes = 2;
 constexpr std::size_t kS6CountBytes = 3;
 
-THexEnding ReadSRecords(MemoryImage& image, const LineView& lines) {
+HexEnding ReadSRecords(MemoryImage& image, const LineView& lines) {
     std::size_t lineNumber = 0;
     std::uint32_t dataRecords = 0;
     for (std::string_view line : lines) {
@@ -154,7 +154,7 @@ THexEnding ReadSRecords(MemoryImage& image, const LineView& lines) {
         CheckSRecord(line, lineNumber);
         const int type = line[1] - '0';
         if (type >= 7) {
-            return THexEnding::Met;
+            return HexEnding::Met;
         }
         // "S" type count(2) address(2 * addressBytes) data checksum(2)
         const std::size_t count = ByteAt(line, 2);
@@ -185,10 +185,10 @@ THexEnding ReadSRecords(MemoryImage& image, const LineView& lines) {
         StoreBytes(image, address, line, 4 + 2 * addressBytes, count - addressBytes - 1);
         ++dataRecords;
     }
-    return THexEnding::Missing;
+    return HexEnding::Missing;
 }
 
-THexEnding ReadExtendedTektronix(MemoryImage& image, const LineView& lines) {
+HexEnding ReadExtendedTektronix(MemoryImage& image, const LineView& lines) {
     std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
         ++lineNumber;
@@ -201,7 +201,7 @@ THexEnding ReadExtendedTektronix(MemoryImage& image, const LineView& lines) {
         }
         CheckExtendedTektronix(line, lineNumber);
         if (type == '8') {
-            return THexEnding::Met;
+            return HexEnding::Met;
         }
         // "%" length(2) type(1) checksum(2) N(1) address(N) data
         constexpr std::size_t kAddressLength = 6;
@@ -215,10 +215,10 @@ THexEnding ReadExtendedTektronix(MemoryImage& image, const LineView& lines) {
         const std::size_t data = kAddressLength + 1 + digits;
         StoreBytes(image, address, line, data, (line.size() - data) / 2);
     }
-    return THexEnding::Missing;
+    return HexEnding::Missing;
 }
 
-THexEnding ReadTektronix(MemoryImage& image, const LineView& lines) {
+HexEnding ReadTektronix(MemoryImage& image, const LineView& lines) {
     std::size_t lineNumber = 0;
     for (std::string_view line : lines) {
         ++lineNumber;
@@ -228,15 +228,15 @@ THexEnding ReadTektronix(MemoryImage& image, const LineView& lines) {
         // "/" address(4) count(2) header checksum(2) data(2 * count) data checksum(2)
         const std::size_t count = ByteAt(line, 5);
         if (count == 0) {
-            return THexEnding::Met;
+            return HexEnding::Met;
         }
         CheckTektronixData(line, lineNumber, count);
         StoreBytes(image, ValueAt(line, 1, 4), line, 9, count);
     }
-    return THexEnding::Missing;
+    return HexEnding::Missing;
 }
 
-THexEnding ReadListing(MemoryImage& image, const LineView& lines, bool words) {
+HexEnding ReadListing(MemoryImage& image, const LineView& lines, bool words) {
     for (std::string_view line : lines) {
         if (line.empty()) {
             continue;
@@ -254,12 +254,12 @@ THexEnding ReadListing(MemoryImage& image, const LineView& lines, bool words) {
             image.SetValue(ValueAt(line, 0, 4), ByteAt(line, 5));
         }
     }
-    return THexEnding::Undefined;
+    return HexEnding::Undefined;
 }
 
 }  // namespace
 
-THexEnding ReadLines(MemoryImage& image, const LineView& lines, int format) {
+HexEnding ReadLines(MemoryImage& image, const LineView& lines, int format) {
     switch (format) {
         case 1:
         case 2:

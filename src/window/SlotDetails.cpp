@@ -11,15 +11,15 @@ namespace {
 
 // Header bytes the window's settings are stored in.
 namespace Header {
-constexpr std::size_t OptionsA = 45;      // 0x80 match ID, 0x40 HV, 0x20 user ID, 0x10 bulk erase,
-                                          // 0x08 no config verify, 0x04 PIC16 family
-constexpr std::size_t ProgramOps = 46;    // PIC16: 0x0C mask, 0x04 code, 0x08 data
-constexpr std::size_t OptionsB = 47;      // 0x80 PIC18 J, 0x40 keep data, 0x20 PIC18 K,
-                                          // 0x02 keep boot block
-constexpr std::size_t JConfig = 56;       // 8 configuration bytes of a PIC18 J slot
-constexpr std::size_t Supply = 81;        // 0xFF: 5 V supply
-constexpr std::size_t CurrentCount = 82;  // 2 bytes, high byte first
-constexpr std::size_t CountLimit = 84;    // 2 bytes, high byte first; 0xFFFF: no limit
+constexpr std::size_t OptionsA = 45;  // 0x80 match ID, 0x40 HV, 0x20 user ID, 0x10 bulk erase,
+                                      // 0x08 no config verify, 0x04 PIC16 family
+constexpr std::size_t ProgramOperation = 46;  // PIC16: 0x0C mask, 0x04 code, 0x08 data
+constexpr std::size_t OptionsB = 47;          // 0x80 PIC18 J, 0x40 keep data, 0x20 PIC18 K,
+                                              // 0x02 keep boot block
+constexpr std::size_t JConfig = 56;           // 8 configuration bytes of a PIC18 J slot
+constexpr std::size_t Supply = 81;            // 0xFF: 5 V supply
+constexpr std::size_t CurrentCount = 82;      // 2 bytes, high byte first
+constexpr std::size_t CountLimit = 84;        // 2 bytes, high byte first; 0xFFFF: no limit
 constexpr std::size_t LedRepeat = 86;
 }  // namespace Header
 
@@ -61,7 +61,7 @@ SlotDetails DecodeSlotDetails(const SlotEntry& entry) {
     d.PreserveBootBlockOn = (b & 0x02) != 0;
     d.Supply3V3On = h[Header::Supply] != 0xFF;
     if (d.Family == ui::kFamily16F) {
-        switch (h[Header::ProgramOps] & 0x0C) {
+        switch (h[Header::ProgramOperation] & 0x0C) {
             case 0x04:
                 d.ProgramChoice = ui::kProgramCodeOnly;
                 break;

@@ -105,13 +105,13 @@ bool SlotUpload::DuplicatesAccepted(UploadMode mode) {
                               MsgButtons::YesNo, MsgResult::Yes) == MsgResult::Yes;
     };
     const std::int32_t byName =
-        entries.Find(p_.Data.HexFileName, ef_Filename, 0, true, false, true);
+        entries.Find(p_.Data.HexFileName, EntryField::Filename, 0, true, false, true);
     if (byName >= 0 && differs(byName) &&
         !ask("This filename", entries.Get(byName).Description().substr(0, 3))) {
         return false;
     }
-    const std::int32_t byText =
-        entries.Find(p_.Window.DescriptionEdit.Text(), ef_Description, 0, true, false, true);
+    const std::int32_t byText = entries.Find(p_.Window.DescriptionEdit.Text(),
+                                             EntryField::Description, 0, true, false, true);
     if (byText >= 0 && differs(byText)) {
         const std::string& description = entries.Get(byText).Description();
         const std::string slot =

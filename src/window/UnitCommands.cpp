@@ -49,11 +49,11 @@ std::filesystem::path FolderOf(const std::string& fileName) {
 // stops short of first, else a missing end record.
 std::optional<std::string> IncompleteUnitFile(const MemoryImage& image,
                                               const ProgrammerGeometry& geometry,
-                                              THexEnding ending) {
+                                              HexEnding ending) {
     if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
         return "slot " + SlotNumberText(*slot) + " ends beyond the file's data";
     }
-    if (ending == THexEnding::Missing) {
+    if (ending == HexEnding::Missing) {
         return std::string("it ends without its end record");
     }
     return std::nullopt;
@@ -72,15 +72,15 @@ std::optional<std::string> UnitFileParameter(const std::vector<std::string>& par
 
 ReadOutcome UnitCommands::Read() {
     // Any parameter makes the run an unattended Load Unit.
-    return ReadProgrammer(!p_.State.Parameters.empty(), UnitFileParameter(p_.State.Parameters));
+    return IdentifyAndList(!p_.State.Parameters.empty(), UnitFileParameter(p_.State.Parameters));
 }
 
 ReadOutcome UnitCommands::ReadAndLoadUnit(const std::string& fileName) {
-    return ReadProgrammer(true, fileName);
+    return IdentifyAndList(true, fileName);
 }
 
-ReadOutcome UnitCommands::ReadProgrammer(bool unattended,
-                                         const std::optional<std::string>& unitFile) {
+ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
+                                          const std::optional<std::string>& unitFile) {
     LoaderState& state = p_.State;
     ProgrammerLink& link = p_.Link;
     SlotListView& window = p_.Window;
@@ -264,7 +264,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     p_.Window.SetBusyCursor(true);
     const ProgrammerGeometry& geometry = link.Geometry;
     MemoryImage slotImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
-    THexEnding ending = THexEnding::Undefined;
+    HexEnding ending = HexEnding::Undefined;
     try {
         // A file that holds no data (only line ends, only an end record) stands for no unit
         // at all, like an empty file: writing it would erase every program.

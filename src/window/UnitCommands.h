@@ -64,7 +64,7 @@ class UnitCommands {
   private:
     // Read; `unattended` runs Load Unit of `unitFile` (or of the file asked for) after a good
     // read.
-    ReadOutcome ReadProgrammer(bool unattended, const std::optional<std::string>& unitFile);
+    ReadOutcome IdentifyAndList(bool unattended, const std::optional<std::string>& unitFile);
     // Load Unit of the `given` file, or of the one the user chooses when none is given.
     CommandOutcome LoadUnitFile(const std::optional<std::string>& given);
     // After a whole-unit load fell back: the list shows the slots the programmer kept.

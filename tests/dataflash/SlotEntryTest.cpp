@@ -86,7 +86,7 @@ class FindTest : public ::testing::Test {
 TEST_F(FindTest, SearchesTheFieldsInTheDirectionAsked) {
     struct Case {
         std::string text;
-        int field;
+        EntryField field;
         int start;
         bool partial;
         bool caseSensitive;
@@ -94,28 +94,28 @@ TEST_F(FindTest, SearchesTheFieldsInTheDirectionAsked) {
         int expected;
     };
     const Case cases[] = {
-        {"alpha", ef_Filename, 0, true, false, true, 0},
-        {"alpha", ef_Filename, 1, true, false, true, -1},
-        {"alpha", ef_FilenameThenDescription, 1, true, false, true, 2},
-        {"alpha", ef_Description, 0, true, true, true, 2},
-        {"Alpha", ef_Description, 2, true, true, false, 0},
-        {"beta", ef_Filename, 0, true, true, true, -1},
-        {"beta", ef_Filename, 0, true, false, true, 1},
+        {"alpha", EntryField::Filename, 0, true, false, true, 0},
+        {"alpha", EntryField::Filename, 1, true, false, true, -1},
+        {"alpha", EntryField::FilenameThenDescription, 1, true, false, true, 2},
+        {"alpha", EntryField::Description, 0, true, true, true, 2},
+        {"Alpha", EntryField::Description, 2, true, true, false, 0},
+        {"beta", EntryField::Filename, 0, true, true, true, -1},
+        {"beta", EntryField::Filename, 0, true, false, true, 1},
         // A folder in the text is ignored for file names.
-        {"C:\\work\\beta.hex", ef_Filename, 0, true, false, true, 1},
-        {"/home/u/beta.hex", ef_Filename, 0, true, false, true, 1},
+        {"C:\\work\\beta.hex", EntryField::Filename, 0, true, false, true, 1},
+        {"/home/u/beta.hex", EntryField::Filename, 0, true, false, true, 1},
         // Exact matching compares against the blank-padded 20-character field.
-        {"beta.hex", ef_Filename, 0, false, false, true, -1},
-        {"beta.hex            ", ef_Filename, 0, false, false, true, 1},
-        {"001 Alpha", ef_Description, 0, false, true, true, 0},
+        {"beta.hex", EntryField::Filename, 0, false, false, true, -1},
+        {"beta.hex            ", EntryField::Filename, 0, false, false, true, 1},
+        {"001 Alpha", EntryField::Description, 0, false, true, true, 0},
         // Out-of-range starts test nothing.
-        {"alpha", ef_Filename, 3, true, false, false, -1},
-        {"alpha", ef_Filename, -1, true, false, true, -1},
+        {"alpha", EntryField::Filename, 3, true, false, false, -1},
+        {"alpha", EntryField::Filename, -1, true, false, true, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(list.Find(c.text, c.field, c.start, c.partial, c.caseSensitive, c.forward),
                   c.expected)
-            << c.text << " field " << c.field << " from " << c.start;
+            << c.text << " field " << static_cast<int>(c.field) << " from " << c.start;
     }
 }
 

@@ -424,9 +424,9 @@ TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
     ASSERT_EQ(HexFile::SaveToFile(dir / "whole.txt", image, format), 0);
     std::vector<std::string> lines = ReadTextLines(dir / "whole.txt");
     MemoryImage back(image.Size());
-    THexEnding ending = THexEnding::Missing;
+    HexEnding ending = HexEnding::Missing;
     ASSERT_EQ(HexFile::LoadFromFile(dir / "whole.txt", back, 0, &ending), 0);
-    EXPECT_EQ(ending, listing ? THexEnding::Undefined : THexEnding::Met);
+    EXPECT_EQ(ending, listing ? HexEnding::Undefined : HexEnding::Met);
 
     lines.pop_back();
     std::string cut;
@@ -435,7 +435,7 @@ TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
     }
     WriteTextFile(dir / "cut.txt", cut);
     ASSERT_EQ(HexFile::LoadFromFile(dir / "cut.txt", back, 0, &ending), 0);
-    EXPECT_EQ(ending, listing ? THexEnding::Undefined : THexEnding::Missing);
+    EXPECT_EQ(ending, listing ? HexEnding::Undefined : HexEnding::Missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip, ::testing::Range(1, 11),

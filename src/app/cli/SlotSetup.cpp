@@ -175,7 +175,8 @@ int SetUpSlot(CliContext& ctx, MainWindowController& form, const SlotSource& sou
         if (family < 0) {
             ctx.err << command << ": unknown device '" << source.device << "'\n";
             const std::int32_t selected = slot.SelectedFamily();
-            ListDevices(ctx.err, FamilyDevices(FamilyOfItem(selected < 0 ? 0 : selected), sections));
+            ListDevices(ctx.err,
+                        FamilyDevices(FamilyOfItem(selected < 0 ? 0 : selected), sections));
             return kExitUsage;
         }
     }
