@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "dataflash/UploadMode.h"
 #include "dataflash/WritePlan.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Prompter.h"

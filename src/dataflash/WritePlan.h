@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dataflash/PageTransfer.h"
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "dataflash/WriteJournal.h"
 #include "link/ProgrammerLink.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "dataflash/UploadMode.h"
 #include "hex/MemoryImage.h"

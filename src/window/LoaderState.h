@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "dataflash/UploadMode.h"
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "dataflash/SlotDirectory.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Clipboard.h"
 #include "ports/FirmwareUpdater.h"

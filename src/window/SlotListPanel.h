@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dataflash/EmptySlot.h"
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Clipboard.h"

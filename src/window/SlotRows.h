@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 
 namespace velto {

@@ -21,12 +21,12 @@ constexpr const char* kNoProgrammer = "No Programmer Detected. Read Programmer F
 class ProgressWindow {
   public:
     ProgressWindow(ProgressViewFactory& factory, ProgrammerLink& link)
-        : view_(factory.OpenProgressView()), form_(link, *view_) {}
+        : view_(factory.OpenProgressView()), controller_(link, *view_) {}
     ~ProgressWindow() { Release(); }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-    DataFlashOperations& Form() { return form_; }
+    DataFlashOperations& Controller() { return controller_; }
     ProgressView& View() { return *view_; }
     void Release() {
         if (!released_) {
@@ -37,7 +37,7 @@ class ProgressWindow {
 
   private:
     std::unique_ptr<ProgressView> view_;
-    DataFlashOperations form_;
+    DataFlashOperations controller_;
     bool released_ = false;
 };
 
@@ -301,7 +301,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         progress.View().SetCaption("Loading Programmer");
         progress.View().SetMessage("Checking Programmer");
         try {
-            ok = progress.Form().WriteImageWithProgress(
+            ok = progress.Controller().WriteImageWithProgress(
                 PlanUnitLoad(slot, geometry, state.Entries, state.VerifyWrites));
             if (!state.UnattendedLoad) {
                 // Show what was written; the link stays open for the next identification.
@@ -379,7 +379,7 @@ CommandOutcome UnitCommands::CopyUnit() {
         progress.View().Show();
         try {
             // The slot count is the one the last Read found.
-            ok = progress.Form().CopyUnitToFile(*chosen, state.Entries.EntryCount());
+            ok = progress.Controller().CopyUnitToFile(*chosen, state.Entries.EntryCount());
         } catch (const ProgrammerError& e) {
             progress.Release();
             p_.Window.SetBusyCursor(false);
@@ -427,7 +427,7 @@ CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
             // directory there; a programmer that ends it with blank or erased bytes holds the
             // same programs.
             differs =
-                progress.Form().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
+                progress.Controller().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
         } catch (const ProgrammerError& e) {
             progress.Release();
             p_.Prompts.ShowError(e.what());
@@ -458,7 +458,7 @@ CommandOutcome UnitCommands::EraseUnit() {
     ProgressWindow progress(p_.ProgressWindows, link);
     progress.View().SetMessage("Checking Programmer");
     try {
-        progress.Form().EraseUnitWithProgress();
+        progress.Controller().EraseUnitWithProgress();
     } catch (const ProgrammerError& e) {
         progress.Release();
         p_.Window.SetBusyCursor(false);

@@ -1,3 +1,4 @@
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 
 #include <gtest/gtest.h>

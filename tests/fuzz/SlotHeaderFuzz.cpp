@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "slot/SlotDescription.h"
 #include "window/SlotDetails.h"

@@ -71,7 +71,7 @@ TEST(ComposedWindow, SettingsSurviveARestart) {
     auto* limit = f.Find<QCheckBox>("LimitProgramsCheck");
     QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(6, limit->height() / 2));
     f.Find<QSpinBox>("ProgramCountSpin")->setValue(7);
-    ASSERT_EQ(f.Form().Window.ProgramCountSpin.Value(), 7);
+    ASSERT_EQ(f.Controller().Window.ProgramCountSpin.Value(), 7);
     CloseWithEscape(f);
 
     f.Restart();

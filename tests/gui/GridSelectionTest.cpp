@@ -80,7 +80,7 @@ TEST_P(RowBecomesCurrent, ThatSlotIsTheOneActedOn) {
               "Program " + std::to_string(way.slot))
         << "the description box holds the slot's text without the grid's padding";
 
-    f.Form().Slots().CopyCell();
+    f.Controller().Slots().CopyCell();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString().substr(0, 3), number);
 
     f.prompter.Expect(MsgKind::Warning, "",

@@ -58,7 +58,7 @@ class GuiFixture : public UnitCommandsFixture {
     bool Start(std::vector<std::string> parameters = {}) {
         return Session(std::move(parameters)).Start();
     }
-    MainWindowController& Form() { return session_->Form(); }
+    MainWindowController& Controller() { return session_->Controller(); }
     gui::MainWindowWidget& Window() { return session_->Window(); }
 
     template <typename W>

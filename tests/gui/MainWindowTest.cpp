@@ -368,7 +368,7 @@ TEST(MainWindow, AnExceptionEscapingAHandlerIsShownAndTheWindowGoesOn) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 1);
     ASSERT_TRUE(f.Start());
-    f.Form().Window.ShowDetailsButton.OnClick = [] {
+    f.Controller().Window.ShowDetailsButton.OnClick = [] {
         throw std::runtime_error("Access violation");
     };
     f.prompter.Expect(MsgKind::Error, "", "Application access Error -Access violation",

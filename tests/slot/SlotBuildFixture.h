@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dataflash/SlotDirectory.h"
 #include "hex/HexFile.h"
 #include "hex/HexText.h"
 #include "link/ProgrammerLink.h"

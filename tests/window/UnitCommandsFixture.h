@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "link/Clock.h"
 #include "link/ProgrammerLink.h"

@@ -102,7 +102,7 @@ CliSession::CliSession(CliContext& ctx, shared::LinkSelection* link, bool assume
             return folders;
         };
     }
-    form_ = std::make_unique<MainWindowController>(MainFormPorts{
+    controller_ = std::make_unique<MainWindowController>(MainFormPorts{
         link_, prompter_, progress_, typeDialog_, updater_, clipboard_, folders_, shell_});
 }
 
@@ -118,16 +118,16 @@ CliSession::~CliSession() {
 }
 
 bool CliSession::Read() {
-    return form_->Read().State == ReadState::Normal;
+    return controller_->Read().State == ReadState::Normal;
 }
 
 void CliSession::Show() {
-    form_->ShowAfterRead();
+    controller_->ShowAfterRead();
 }
 
 void CliSession::Offline(std::uint8_t programmerType) {
     const LoaderFolders folders = folders_();
-    LoaderState& state = form_->State;
+    LoaderState& state = controller_->State;
     state.SettingsFolder = folders.SettingsFolder;
     state.ProgramFolder = folders.ProgramFolder;
     state.HexFolder = folders.ProgramFolder;
@@ -141,7 +141,7 @@ void CliSession::Offline(std::uint8_t programmerType) {
     geometry.SlotBlockSize = row.SlotBlockSize;
     geometry.PageSize = row.PageSize;
     geometry.MaxSlots = row.DataFlashSize / row.SlotBlockSize;
-    form_->ConfigureForProgrammerType(programmerType);
+    controller_->ConfigureForProgrammerType(programmerType);
 }
 
 }  // namespace velto::cli

@@ -27,7 +27,7 @@ class CliSession {
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    MainWindowController& Form() { return *form_; }
+    MainWindowController& Controller() { return *controller_; }
     CommandPrompter& Prompts() { return prompter_; }
     KeptClipboard& Clip() { return clipboard_; }
 
@@ -55,7 +55,7 @@ class CliSession {
     // A program folder of links to the real one's files, with DEVICES.INI replaced.
     std::filesystem::path deviceFolder_;
     FolderRule folders_;
-    std::unique_ptr<MainWindowController> form_;
+    std::unique_ptr<MainWindowController> controller_;
 };
 
 }  // namespace velto::cli

@@ -113,7 +113,7 @@ int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool upd
             return kExitFailure;
         }
         session.Show();
-        return work(session.Form());
+        return work(session.Controller());
     } catch (const std::exception& e) {
         ctx.err << command << ": " << e.what() << "\n";
         return kExitFailure;
@@ -229,7 +229,7 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
         return kExitFailure;
     }
     // Each Find Next of the dialog, to the end of the list.
-    const SlotDirectory& entries = session.Form().State.Entries;
+    const SlotDirectory& entries = session.Controller().State.Entries;
     int found = 0;
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
         const SlotEntry& entry = entries.Get(i);

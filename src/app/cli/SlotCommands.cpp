@@ -10,6 +10,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
+#include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
 #include "hex/HexFile.h"
 #include "hex/MemoryImage.h"
@@ -148,10 +149,10 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
         CliSession session(ctx, nullptr, yes, devices);
         session.Offline(static_cast<std::uint8_t>(type));
         session.Show();
-        if (const int status = SetUpSlot(ctx, session.Form(), source, flags, "velto slot build")) {
+        if (const int status = SetUpSlot(ctx, session.Controller(), source, flags, "velto slot build")) {
             return status;
         }
-        SlotBuildResult built = session.Form().Upload().BuildFromWindow(UploadMode::New);
+        SlotBuildResult built = session.Controller().Upload().BuildFromWindow(UploadMode::New);
         if (built.Outcome != CommandOutcome::Done) {
             return kExitFailure;
         }
@@ -176,14 +177,14 @@ int RunShowProgrammerSlot(CliContext& ctx, int slot, bool updateFirmware) {
     if (!session.Read()) {
         return kExitFailure;
     }
-    const SlotDirectory& entries = session.Form().State.Entries;
+    const SlotDirectory& entries = session.Controller().State.Entries;
     if (slot > entries.EntryCount()) {
         ctx.err << "velto slot show: the programmer has no slot " << slot << " (it lists "
                 << entries.EntryCount() << ")\n";
         return kExitFailure;
     }
     PrintHeader(ctx.out, entries.Get(slot - 1).Header(),
-                session.Form().Link().Geometry.ProgrammerType);
+                session.Controller().Link().Geometry.ProgrammerType);
     return kExitOk;
 }
 

@@ -12,13 +12,13 @@ LoaderSession::LoaderSession(SessionPorts ports)
         ownUpdater_ =
             std::make_unique<shared::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
     }
-    form_ = std::make_unique<MainWindowController>(
+    controller_ = std::make_unique<MainWindowController>(
         MainFormPorts{link_, ports.Prompts, progress_,
                       ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
                       ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
                       std::move(ports.Folders), shell_});
-    form_->State.Parameters = std::move(ports.Parameters);
-    window_ = std::make_unique<MainWindowWidget>(*form_, ports.Prompts);
+    controller_->State.Parameters = std::move(ports.Parameters);
+    window_ = std::make_unique<MainWindowWidget>(*controller_, ports.Prompts);
     shell_.Attach(window_.get());
     progress_.SetParent(window_.get());
     progress_.SetClock(&clock_);
@@ -30,14 +30,14 @@ LoaderSession::~LoaderSession() {
 }
 
 bool LoaderSession::Start(const std::function<void()>& afterRead) {
-    form_->RunGuarded([this] { outcome_ = form_->Read(); });
+    controller_->RunGuarded([this] { outcome_ = controller_->Read(); });
     if (afterRead) {
         afterRead();
     }
-    if (form_->State.QuitRequested || shell_.CloseRequested()) {
+    if (controller_->State.QuitRequested || shell_.CloseRequested()) {
         return false;
     }
-    form_->RunGuarded([this] { form_->ShowAfterRead(); });
+    controller_->RunGuarded([this] { controller_->ShowAfterRead(); });
     window_->show();
     return true;
 }

@@ -45,7 +45,7 @@ class LoaderSession {
     // How the start-up Read ended.
     const ReadOutcome& StartOutcome() const { return outcome_; }
 
-    MainWindowController& Form() { return *form_; }
+    MainWindowController& Controller() { return *controller_; }
     MainWindowWidget& Window() { return *window_; }
     ProgressWindowFactory& ProgressWindows() { return progress_; }
     DesktopShell& Shell() { return shell_; }
@@ -60,7 +60,7 @@ class LoaderSession {
     QtClipboard clipboard_;
     DesktopShell shell_;
     Prompter& prompter_;
-    std::unique_ptr<MainWindowController> form_;
+    std::unique_ptr<MainWindowController> controller_;
     std::unique_ptr<MainWindowWidget> window_;
     ReadOutcome outcome_;
 };

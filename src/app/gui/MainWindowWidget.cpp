@@ -67,25 +67,25 @@ MainWindowWidget::MainWindowWidget(MainWindowController& form, Prompter& prompte
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       portLister([] { return PresentParallelPorts(); }),
-      form_(form),
+      controller_(form),
       prompter_(prompter),
       binder_([&form](const std::exception& e) { form.ReportEscaped(e); }) {
     setObjectName(QStringLiteral("MainWindow"));
     setFixedSize(kMainWidth, kMainHeight);
     BuildControls();
     BuildShortcuts();
-    eraseOptions_ = new EraseOptionsDialog(form_.EraseOps, binder_, this);
+    eraseOptions_ = new EraseOptionsDialog(controller_.EraseOps, binder_, this);
     find_ = new FindDialog(this);
-    find_->onShow = [this] { form_.RunGuarded([this] { form_.Slots().OnFindDialogShown(); }); };
+    find_->onShow = [this] { controller_.RunGuarded([this] { controller_.Slots().OnFindDialogShown(); }); };
     find_->onFind = [this](const std::string& text, bool matchCase, bool wholeWord) {
-        form_.RunGuarded([&] { form_.Slots().FindNext(text, matchCase, wholeWord); });
+        controller_.RunGuarded([&] { controller_.Slots().FindNext(text, matchCase, wholeWord); });
     };
 }
 
 MainWindowWidget::~MainWindowWidget() = default;
 
 void MainWindowWidget::BuildControls() {
-    ui::MainWindowModel& m = form_.Window;
+    ui::MainWindowModel& m = controller_.Window;
     Binder& b = binder_;
     QWidget* p = this;
     b.BindWindow(m.Window, this);
@@ -244,12 +244,12 @@ void MainWindowWidget::BuildShortcuts() {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);
         shortcut->setObjectName(QStringLiteral("ServiceKey%1").arg(number));
         connect(shortcut, &QShortcut::activated, this,
-                [this, number] { form_.RunGuarded([&] { form_.ServiceKey(number); }); });
+                [this, number] { controller_.RunGuarded([&] { controller_.ServiceKey(number); }); });
         ++number;
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this,
-            [this] { binder_.Run([&] { form_.Window.CloseButton.Click(); }); });
+            [this] { binder_.Run([&] { controller_.Window.CloseButton.Click(); }); });
 }
 
 void MainWindowWidget::ShowEraseOptions() {
@@ -274,7 +274,7 @@ void MainWindowWidget::ShowFindDialog() {
 void MainWindowWidget::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
-        form_.RunGuarded([this] { form_.SaveSettingsAndClose(); });
+        controller_.RunGuarded([this] { controller_.SaveSettingsAndClose(); });
     }
     find_->close();
     event->accept();

@@ -28,7 +28,7 @@ class MainWindowWidget final : public QWidget {
     MainWindowWidget(MainWindowController& form, Prompter& prompter);
     ~MainWindowWidget() override;
 
-    MainWindowController& Form() { return form_; }
+    MainWindowController& Controller() { return controller_; }
     const Binder& Binding() const { return binder_; }
     QMenu* GridMenu() const { return popup_; }
     EraseOptionsDialog* EraseOptions() const { return eraseOptions_; }
@@ -49,7 +49,7 @@ class MainWindowWidget final : public QWidget {
     void BuildControls();
     void BuildShortcuts();
 
-    MainWindowController& form_;
+    MainWindowController& controller_;
     Prompter& prompter_;
     Binder binder_;
     QMenu* popup_ = nullptr;
