@@ -5,7 +5,7 @@
 
 #include "dataflash/SlotWriter.h"
 #include "store/Blanks.h"
-#include "window/Settings.h"
+#include "window/SettingsFile.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 

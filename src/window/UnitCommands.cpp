@@ -426,8 +426,8 @@ CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
             // A copy marks the slot positions behind its slots so that a load ends the
             // directory there; a programmer that ends it with blank or erased bytes holds the
             // same programs.
-            differs =
-                progress.Controller().VerifyImageWithProgress(unit, EmptySlotMarks(unitImage, geometry));
+            differs = progress.Controller().VerifyImageWithProgress(
+                unit, EmptySlotMarks(unitImage, geometry));
         } catch (const ProgrammerError& e) {
             progress.Release();
             p_.Prompts.ShowError(e.what());

@@ -11,7 +11,7 @@
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
 #include "ports/CommandOutcome.h"
-#include "window/Profile.h"
+#include "window/ProfileCommands.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 

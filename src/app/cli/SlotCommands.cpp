@@ -149,7 +149,8 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
         CliSession session(ctx, nullptr, yes, devices);
         session.Offline(static_cast<std::uint8_t>(type));
         session.Show();
-        if (const int status = SetUpSlot(ctx, session.Controller(), source, flags, "velto slot build")) {
+        if (const int status =
+                SetUpSlot(ctx, session.Controller(), source, flags, "velto slot build")) {
             return status;
         }
         SlotBuildResult built = session.Controller().Upload().BuildFromWindow(UploadMode::New);

@@ -76,7 +76,9 @@ MainWindowWidget::MainWindowWidget(MainWindowController& form, Prompter& prompte
     BuildShortcuts();
     eraseOptions_ = new EraseOptionsDialog(controller_.EraseOps, binder_, this);
     find_ = new FindDialog(this);
-    find_->onShow = [this] { controller_.RunGuarded([this] { controller_.Slots().OnFindDialogShown(); }); };
+    find_->onShow = [this] {
+        controller_.RunGuarded([this] { controller_.Slots().OnFindDialogShown(); });
+    };
     find_->onFind = [this](const std::string& text, bool matchCase, bool wholeWord) {
         controller_.RunGuarded([&] { controller_.Slots().FindNext(text, matchCase, wholeWord); });
     };
@@ -243,8 +245,9 @@ void MainWindowWidget::BuildShortcuts() {
     for (Qt::Key key : kServiceKeys) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);
         shortcut->setObjectName(QStringLiteral("ServiceKey%1").arg(number));
-        connect(shortcut, &QShortcut::activated, this,
-                [this, number] { controller_.RunGuarded([&] { controller_.ServiceKey(number); }); });
+        connect(shortcut, &QShortcut::activated, this, [this, number] {
+            controller_.RunGuarded([&] { controller_.ServiceKey(number); });
+        });
         ++number;
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

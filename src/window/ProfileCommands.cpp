@@ -1,4 +1,4 @@
-#include "window/Profile.h"
+#include "window/ProfileCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "store/Blanks.h"
 #include "store/IniFile.h"
-#include "window/Settings.h"
+#include "window/SettingsFile.h"
 
 namespace velto {
 

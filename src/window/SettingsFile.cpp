@@ -1,4 +1,4 @@
-#include "window/Settings.h"
+#include "window/SettingsFile.h"
 
 #include <algorithm>
 #include <array>

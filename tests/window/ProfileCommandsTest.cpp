@@ -1,4 +1,4 @@
-#include "window/Profile.h"
+#include "window/ProfileCommands.h"
 
 #include <gtest/gtest.h>
 
