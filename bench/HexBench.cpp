@@ -13,6 +13,7 @@
 namespace {
 
 using velto::HexFile;
+using velto::HexFormat;
 using velto::MemoryImage;
 
 constexpr std::uint32_t kImageSize = 8u * 1024 * 1024;
@@ -41,8 +42,8 @@ class Workspace {
             throw std::runtime_error("cannot create a temporary folder");
         }
         folder_ = pattern;
-        if (HexFile::SaveToFile(IntelFile(), image_, velto::hf_IntelPlain) != 0 ||
-            HexFile::SaveToFile(SRecordFile(), image_, velto::hf_SRec16) != 0) {
+        if (HexFile::SaveToFile(IntelFile(), image_, HexFormat::IntelPlain) != 0 ||
+            HexFile::SaveToFile(SRecordFile(), image_, HexFormat::SRec16) != 0) {
             throw std::runtime_error("cannot write the benchmark's files");
         }
     }
@@ -75,7 +76,7 @@ void Count(benchmark::State& state) {
 void BM_WriteIntelHexFile(benchmark::State& state) {
     Workspace& w = Shared();
     for (auto _ : state) {
-        if (HexFile::SaveToFile(w.OutputFile(), w.Image(), velto::hf_IntelPlain) != 0) {
+        if (HexFile::SaveToFile(w.OutputFile(), w.Image(), HexFormat::IntelPlain) != 0) {
             state.SkipWithError("SaveToFile failed");
         }
     }
@@ -85,7 +86,7 @@ void BM_WriteIntelHexFile(benchmark::State& state) {
 void BM_FormatIntelHexText(benchmark::State& state) {
     Workspace& w = Shared();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(velto::FormatHexText(w.Image(), velto::hf_IntelPlain));
+        benchmark::DoNotOptimize(velto::FormatHexText(w.Image(), HexFormat::IntelPlain));
     }
     Count(state);
 }
@@ -93,7 +94,7 @@ void BM_FormatIntelHexText(benchmark::State& state) {
 void Read(benchmark::State& state, const std::filesystem::path& file) {
     MemoryImage image(kImageSize);
     for (auto _ : state) {
-        if (HexFile::LoadFromFile(file, image, 0) != 0) {
+        if (HexFile::LoadFromFile(file, image, HexFormat::Unknown) != 0) {
             state.SkipWithError("LoadFromFile failed");
         }
     }

@@ -43,7 +43,7 @@ std::string Pic18HexText() {
     for (std::uint32_t a = 0; a < kCodeSize; ++a) {
         code.SetValue(a, static_cast<std::uint8_t>((a * 7 + 3) & 0xFF));
     }
-    std::string text = FormatHexText(code, hf_IntelPlain);
+    std::string text = FormatHexText(code, HexFormat::IntelPlain);
     text.resize(text.size() - std::string(":00000001FF\r\n").size());
     text +=
         ":020000040020DA\r\n:08000000112233445566778894\r\n"

@@ -175,7 +175,7 @@ bool DataFlashOperations::CopyUnitToFile(const std::filesystem::path& fileName,
     link_.DisconnectUsb();
     MarkEmptySlots(link_.ReadImage, geometry, slotCount);
     try {
-        WriteFileAtomically(fileName, FormatHexText(link_.ReadImage, hf_IntelPlain));
+        WriteFileAtomically(fileName, FormatHexText(link_.ReadImage, HexFormat::IntelPlain));
     } catch (const std::exception& e) {
         // The writer's text names the file, the step and the system's reason.
         throw ProgrammerError(e.what());

@@ -47,17 +47,18 @@ std::string ReadFileText(const std::filesystem::path& fileName) {
 
 namespace {
 
-int LoadViews(MemoryImage& image, const hexformats::LineView& lines, HexEnding* ending = nullptr) {
+HexFormat LoadViews(MemoryImage& image, const hexformats::LineView& lines,
+                    HexEnding* ending = nullptr) {
     image.Clear();
-    const int format = hexformats::DetectFormat(lines);
-    if (format <= 0) {
+    const std::optional<HexFormat> format = hexformats::DetectFormat(lines);
+    if (!format || *format == HexFormat::Unknown) {
         throw HexFormatError(lines.empty() ? "The file is empty" : "Not a recognised hex format");
     }
-    const HexEnding met = hexformats::ReadLines(image, lines, format);
+    const HexEnding met = hexformats::ReadLines(image, lines, *format);
     if (ending != nullptr) {
         *ending = met;
     }
-    return format;
+    return *format;
 }
 
 // The error result of the class-level operations; the reasons are for LoadHex* callers.
@@ -86,23 +87,23 @@ HexChecksumError HexChecksumError::InFile(const std::filesystem::path& fileName)
         what_ + " in " + fileName.string() + ", line " + std::to_string(line_) + ": " + detail_);
 }
 
-int HexFile::LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, int,
+int HexFile::LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, HexFormat,
                           HexEnding* ending) {
     image.Clear();
     const std::string text = ReadFileText(fileName);
     return ResultOf(image, hexformats::LineView(text), ending);
 }
 
-int HexFile::LoadFromLines(MemoryImage& image, const std::vector<std::string>& lines, int) {
+int HexFile::LoadFromLines(MemoryImage& image, const std::vector<std::string>& lines, HexFormat) {
     return ResultOf(image, hexformats::LineView(lines));
 }
 
-int HexFile::DetectFormat(const std::vector<std::string>& lines) {
+std::optional<HexFormat> HexFile::DetectFormat(const std::vector<std::string>& lines) {
     return hexformats::DetectFormat(hexformats::LineView(lines));
 }
 
 int HexFile::SaveToFile(const std::filesystem::path& fileName, const MemoryImage& image,
-                        int format) {
+                        HexFormat format) {
     try {
         WriteFileAtomically(fileName, FormatHexText(image, format));
         return 0;
@@ -111,11 +112,11 @@ int HexFile::SaveToFile(const std::filesystem::path& fileName, const MemoryImage
     }
 }
 
-std::vector<std::string> HexFile::SaveToLines(const MemoryImage& image, int format) {
+std::vector<std::string> HexFile::SaveToLines(const MemoryImage& image, HexFormat format) {
     return SplitTextLines(FormatHexText(image, format));
 }
 
-int LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image) {
+HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image) {
     image.Clear();
     const std::string text = ReadFileText(fileName);
     try {
@@ -125,31 +126,32 @@ int LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image) {
     }
 }
 
-int LoadHexText(MemoryImage& image, std::string_view text) {
+HexFormat LoadHexText(MemoryImage& image, std::string_view text) {
     return LoadViews(image, hexformats::LineView(text));
 }
 
-int LoadHexLines(MemoryImage& image, const std::vector<std::string>& lines) {
+HexFormat LoadHexLines(MemoryImage& image, const std::vector<std::string>& lines) {
     return LoadViews(image, hexformats::LineView(lines));
 }
 
-int DetectHexText(std::string_view text) {
+std::optional<HexFormat> DetectHexText(std::string_view text) {
     return hexformats::DetectFormat(hexformats::LineView(text));
 }
 
-std::string FormatHexText(const MemoryImage& image, int format) {
+std::string FormatHexText(const MemoryImage& image, HexFormat format) {
     std::string text;
     hexformats::WriteText(image, format, text);
     return text;
 }
 
-std::string_view HexFormatName(int format) {
+std::string_view HexFormatName(HexFormat format) {
     static constexpr std::array<std::string_view, 11> kNames{
         "not recognised",    "Intel HEX, plain",  "Intel HEX, segmented", "Intel HEX, linear",
         "S-records, 16-bit", "S-records, 24-bit", "S-records, 32-bit",    "Extended Tektronix",
         "Tektronix",         "word listing",      "byte listing"};
-    return format >= 0 && format < static_cast<int>(kNames.size())
-               ? kNames[static_cast<std::size_t>(format)]
+    const int code = HexFormatCode(format);
+    return code >= 0 && code < static_cast<int>(kNames.size())
+               ? kNames[static_cast<std::size_t>(code)]
                : kNames[0];
 }
 

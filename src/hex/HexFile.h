@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,19 +10,21 @@
 
 namespace velto {
 
-// Hex-text format codes: the result of detection and the argument of writing.
-enum HexFormat : int {
-    hf_Unknown = 0,
-    hf_IntelPlain = 1,
-    hf_IntelSegmented = 2,
-    hf_IntelLinear = 3,
-    hf_SRec16 = 4,
-    hf_SRec24 = 5,
-    hf_SRec32 = 6,
-    hf_ExtTektronix = 7,
-    hf_Tektronix = 8,
-    hf_WordListing = 9,
-    hf_ByteListing = 10,
+// Hex-text formats: the result of detection and the argument of writing. The numbers are the
+// format codes the user sees, and within a family a larger code needs more of the format (a
+// segment record makes plain Intel HEX segmented), which detection relies on.
+enum class HexFormat {
+    Unknown = 0,
+    IntelPlain = 1,
+    IntelSegmented = 2,
+    IntelLinear = 3,
+    SRec16 = 4,
+    SRec24 = 5,
+    SRec32 = 6,
+    ExtTektronix = 7,
+    Tektronix = 8,
+    WordListing = 9,
+    ByteListing = 10,
 };
 
 // The text is not hex text of any family, or a record of it cannot be used (too short for
@@ -61,39 +64,44 @@ class HexFile {
     // Clears the image (size unchanged), reads the file's lines (CR LF, CR or LF ends) and
     // loads them. 0 = read; -1 = not recognised, or an address beyond the image's size.
     // A file that cannot be opened or read throws std::runtime_error naming the file.
-    // `format` only switches detection on: whatever its value (negative ones included) the
-    // format is detected from the text. With `ending`, a read file's ending is stored there.
-    static int LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, int format,
-                            HexEnding* ending = nullptr);
-    static int LoadFromLines(MemoryImage& image, const std::vector<std::string>& lines, int format);
-    // The format code of the lines; -1 for no lines at all.
-    static int DetectFormat(const std::vector<std::string>& lines);
+    // `format` only switches detection on: whatever its value (codes outside 0..10 included)
+    // the format is detected from the text. With `ending`, a read file's ending is stored there.
+    static int LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image,
+                            HexFormat format, HexEnding* ending = nullptr);
+    static int LoadFromLines(MemoryImage& image, const std::vector<std::string>& lines,
+                             HexFormat format);
+    // The format of the lines (Unknown when no family matches); nothing for no lines at all.
+    static std::optional<HexFormat> DetectFormat(const std::vector<std::string>& lines);
     // Writes the image in the format's text, each line ended by CR LF, replacing the file only
     // once complete. 0 = written, 1 = any failure (nothing is thrown).
     static int SaveToFile(const std::filesystem::path& fileName, const MemoryImage& image,
-                          int format);
-    // The writer's lines for the image. Throws HexFormatError for a format code outside
-    // 1..10 or an address the format cannot express (Tektronix and byte listings hold 16-bit
+                          HexFormat format);
+    // The writer's lines for the image. Throws HexFormatError for Unknown or a code outside
+    // 1..10, or an address the format cannot express (Tektronix and byte listings hold 16-bit
     // addresses, word listings 24-bit word addresses).
-    static std::vector<std::string> SaveToLines(const MemoryImage& image, int format);
+    static std::vector<std::string> SaveToLines(const MemoryImage& image, HexFormat format);
 };
 
 // The same operations for callers that want to tell the user why something failed.
-// LoadHexFile / LoadHexText clear the image, detect and read; they return the format code
+// LoadHexFile / LoadHexText clear the image, detect and read; they return the format read
 // and throw std::runtime_error (file unreadable), HexFormatError (not recognised, unusable
 // record), HexChecksumError (a damaged record; LoadHexFile's message names the file) or
 // image::ImageError (a record beyond the image). Earlier bytes are kept.
-int LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image);
-int LoadHexText(MemoryImage& image, std::string_view text);
-int LoadHexLines(MemoryImage& image, const std::vector<std::string>& lines);
-// The format code of a text (see HexFile::DetectFormat), walked where it lies.
-int DetectHexText(std::string_view text);
+HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image);
+HexFormat LoadHexText(MemoryImage& image, std::string_view text);
+HexFormat LoadHexLines(MemoryImage& image, const std::vector<std::string>& lines);
+// The format of a text (see HexFile::DetectFormat), walked where it lies.
+std::optional<HexFormat> DetectHexText(std::string_view text);
 // The whole file text of the image in the format, lines ended by CR LF (throws like
 // SaveToLines).
-std::string FormatHexText(const MemoryImage& image, int format);
+std::string FormatHexText(const MemoryImage& image, HexFormat format);
 
 // "Intel HEX, plain", "S-records, 24-bit", ... for codes 1..10; "not recognised" otherwise.
-std::string_view HexFormatName(int format);
+std::string_view HexFormatName(HexFormat format);
+// The format's code as the user sees it (1..10, 0 for Unknown).
+constexpr int HexFormatCode(HexFormat format) {
+    return static_cast<int>(format);
+}
 
 // Splits a file's text into lines at CR LF, CR or LF. A final line end does not start
 // another line, so "" gives no lines and "\n" one empty line.

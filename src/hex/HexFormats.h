@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,18 +67,18 @@ class LineView {
     const std::vector<std::string>* lines_ = nullptr;
 };
 
-// The format code of the lines (0 when no family matches), -1 when there are no lines.
-int DetectFormat(const LineView& lines);
+// The format of the lines (Unknown when no family matches), nothing when there are no lines.
+std::optional<HexFormat> DetectFormat(const LineView& lines);
 
-// Stores the records of lines whose format `DetectFormat` gave as `format` (1..10). Lines
+// Stores the records of lines whose format `DetectFormat` gave as `format` (not Unknown). Lines
 // that detection did not accept must not be passed: the readers trust their characters.
 // Throws the image's exception for an address beyond it, HexFormatError for a record too
 // short for the fields its type needs, and HexChecksumError for a record whose checksum differs
 // or an S-record count that does not match the data records before it. Tells whether the
 // lines ended with the format's closing record.
-HexEnding ReadLines(MemoryImage& image, const LineView& lines, int format);
+HexEnding ReadLines(MemoryImage& image, const LineView& lines, HexFormat format);
 
-// Appends the image's text in the format (1..10) to `out`, each line ended by CR LF.
-void WriteText(const MemoryImage& image, int format, std::string& out);
+// Appends the image's text in the format (not Unknown) to `out`, each line ended by CR LF.
+void WriteText(const MemoryImage& image, HexFormat format, std::string& out);
 
 }  // namespace velto::hexformats

@@ -259,23 +259,23 @@ HexEnding ReadListing(MemoryImage& image, const LineView& lines, bool words) {
 
 }  // namespace
 
-HexEnding ReadLines(MemoryImage& image, const LineView& lines, int format) {
+HexEnding ReadLines(MemoryImage& image, const LineView& lines, HexFormat format) {
     switch (format) {
-        case 1:
-        case 2:
-        case 3:
+        case HexFormat::IntelPlain:
+        case HexFormat::IntelSegmented:
+        case HexFormat::IntelLinear:
             return ReadIntel(image, lines);
-        case 4:
-        case 5:
-        case 6:
+        case HexFormat::SRec16:
+        case HexFormat::SRec24:
+        case HexFormat::SRec32:
             return ReadSRecords(image, lines);
-        case 7:
+        case HexFormat::ExtTektronix:
             return ReadExtendedTektronix(image, lines);
-        case 8:
+        case HexFormat::Tektronix:
             return ReadTektronix(image, lines);
-        case 9:
-        case 10:
-            return ReadListing(image, lines, format == 9);
+        case HexFormat::WordListing:
+        case HexFormat::ByteListing:
+            return ReadListing(image, lines, format == HexFormat::WordListing);
         default:
             throw HexFormatError("Not a recognised hex format");
     }

@@ -218,26 +218,27 @@ void WriteByteListing(const MemoryImage& image, std::string& out) {
 
 }  // namespace
 
-void WriteText(const MemoryImage& image, int format, std::string& out) {
+void WriteText(const MemoryImage& image, HexFormat format, std::string& out) {
     switch (format) {
-        case 1:
-        case 2:
-        case 3:
+        case HexFormat::IntelPlain:
+        case HexFormat::IntelSegmented:
+        case HexFormat::IntelLinear:
             return WriteIntel(image, out);
-        case 4:
-        case 5:
-        case 6:
+        case HexFormat::SRec16:
+        case HexFormat::SRec24:
+        case HexFormat::SRec32:
             return WriteSRecords(image, out);
-        case 7:
+        case HexFormat::ExtTektronix:
             return WriteExtendedTektronix(image, out);
-        case 8:
+        case HexFormat::Tektronix:
             return WriteTektronix(image, out);
-        case 9:
+        case HexFormat::WordListing:
             return WriteWordListing(image, out);
-        case 10:
+        case HexFormat::ByteListing:
             return WriteByteListing(image, out);
         default:
-            throw HexFormatError("No hex writer for format " + std::to_string(format));
+            throw HexFormatError("No hex writer for format " +
+                                 std::to_string(HexFormatCode(format)));
     }
 }
 

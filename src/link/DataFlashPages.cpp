@@ -80,7 +80,7 @@ bool DataFlashPages::ReadPage(std::int32_t Page, std::int32_t Count, std::int32_
         ReadProgrammerStatus();
     }
     // What was read stays behind for whoever investigates the failed page.
-    HexFile::SaveToFile(SettingsFolder / "dferror.hex", ReadImage, hf_IntelLinear);
+    HexFile::SaveToFile(SettingsFolder / "dferror.hex", ReadImage, HexFormat::IntelLinear);
     return false;
 }
 

@@ -158,7 +158,7 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
     // anything is asked. A file that held nothing but its user ID has no code.
     if (lines.empty()) {
         lines.emplace_back(kEndOfFile);
-    } else if (HexFile::DetectFormat(lines) <= 0) {
+    } else if (HexFile::DetectFormat(lines).value_or(HexFormat::Unknown) == HexFormat::Unknown) {
         throw ConversionError("Error in " + data.HexFileName + ": Not a recognised hex format");
     }
 

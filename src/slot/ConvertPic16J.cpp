@@ -79,7 +79,7 @@ CommandOutcome ConvertPic16(const ConversionContext& context, ConvertedProgram& 
     SlotBuildRecord& data = context.Data;
     try {
         MemoryImage load(kPic16LoadSize);
-        if (HexFile::LoadFromFile(data.HexFileName, load, 0) == -1) {
+        if (HexFile::LoadFromFile(data.HexFileName, load, HexFormat::Unknown) == -1) {
             Box(context.Prompts, MsgKind::Warning, "File Format Warning",
                 "Error in Hex file - bad format for PIC16 Devices\rQuitting");
             return CommandOutcome::Failed;
@@ -158,7 +158,7 @@ CommandOutcome ConvertJ(const ConversionContext& context, ConvertedProgram& out)
     SlotBuildRecord& data = context.Data;
     MemoryImage image(kJImageSize);
     try {
-        if (HexFile::LoadFromFile(data.HexFileName, image, 0) == -1) {
+        if (HexFile::LoadFromFile(data.HexFileName, image, HexFormat::Unknown) == -1) {
             Box(context.Prompts, MsgKind::Warning, "File Warning",
                 "Bad File Data\r" + data.HexFileName + "\r" + "Quitting");
             return CommandOutcome::Failed;

@@ -268,7 +268,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     try {
         // A file that holds no data (only line ends, only an end record) stands for no unit
         // at all, like an empty file: writing it would erase every program.
-        if (HexFile::LoadFromFile(fileName, slotImage, 0, &ending) == -1 ||
+        if (HexFile::LoadFromFile(fileName, slotImage, HexFormat::Unknown, &ending) == -1 ||
             slotImage.LastUsedAddress() < 0) {
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
@@ -405,7 +405,7 @@ CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
     const ProgrammerGeometry& geometry = link.Geometry;
     MemoryImage unitImage(static_cast<std::uint32_t>(geometry.DataFlashSize));
     try {
-        if (HexFile::LoadFromFile(fileName, unitImage, 0) == -1 ||
+        if (HexFile::LoadFromFile(fileName, unitImage, HexFormat::Unknown) == -1 ||
             unitImage.LastUsedAddress() < 0) {
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);

@@ -136,7 +136,7 @@ TEST_F(SimCommands, InitFromAWholeUnitFileAndShow) {
         image.SetValue(i, header[i]);
     }
     image.SetValue(264 + 5, 0x12);  // page 1
-    WriteTextFile(dir_ / "unit.prg", FormatHexText(image, hf_IntelLinear));
+    WriteTextFile(dir_ / "unit.prg", FormatHexText(image, HexFormat::IntelLinear));
 
     ASSERT_EQ(Run({"init", "--type", "0", "--from", (dir_ / "unit.prg").string(), "--dir", State()})
                   .status,

@@ -69,7 +69,7 @@ class SlotTool : public ::testing::Test {
     static std::vector<std::uint8_t> SlotFileBytes(const std::string& file, int type) {
         const auto size = static_cast<std::uint32_t>(Row(type).SlotBlockSize);
         MemoryImage image(size);
-        EXPECT_EQ(HexFile::LoadFromFile(file, image, 0), 0) << file;
+        EXPECT_EQ(HexFile::LoadFromFile(file, image, HexFormat::Unknown), 0) << file;
         return {image.DataPointer(0), image.DataPointer(0) + size};
     }
 

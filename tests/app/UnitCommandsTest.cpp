@@ -78,7 +78,7 @@ class UnitCommands : public ::testing::Test {
 TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     InitSim("2");
     const std::string original = Path("three.prg");
-    ASSERT_EQ(HexFile::SaveToFile(original, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(original, Type2Unit(3), HexFormat::IntelPlain), 0);
 
     const Result load = Run({"load-unit", original, "--yes"});
     ASSERT_EQ(load.status, kExitOk) << load.err;
@@ -113,7 +113,7 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     EXPECT_NE(copied.err.find("elapsed "), std::string::npos);
     EXPECT_NE(copied.err.find("left "), std::string::npos);
     MemoryImage again(kType2Size);
-    ASSERT_EQ(HexFile::LoadFromFile(copy, again, 0), 0);
+    ASSERT_EQ(HexFile::LoadFromFile(copy, again, HexFormat::Unknown), 0);
     const MemoryImage expected = Type2Unit(3);
     EXPECT_TRUE(std::equal(again.DataPointer(0), again.DataPointer(0) + kType2Size,
                            expected.DataPointer(0)));
@@ -132,7 +132,7 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
 TEST_F(UnitCommands, AQuestionAnsweredNoChangesNothing) {
     InitSim("2");
     const std::string file = Path("u.prg");
-    ASSERT_EQ(HexFile::SaveToFile(file, Type2Unit(2), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(file, Type2Unit(2), HexFormat::IntelPlain), 0);
     struct Case {
         Args args;
         std::string input;
@@ -165,7 +165,7 @@ TEST_F(UnitCommands, FailuresAndMessages) {
     // A file with data beyond the programmer's DataFlash is refused.
     MemoryImage big(16777216);
     big.SetValue(9000000, 0x00);
-    ASSERT_EQ(HexFile::SaveToFile(Path("big.prg"), big, hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(Path("big.prg"), big, HexFormat::IntelPlain), 0);
     const Result refused = Run({"load-unit", Path("big.prg"), "--yes"});
     EXPECT_EQ(refused.status, kExitFailure);
     EXPECT_NE(refused.err.find("File Format Warning: Warning: Error in Programmer file\nQuitting"),
@@ -209,7 +209,7 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
     state.binaryPageMode = false;
     sim::SaveSimState(SimDir(), state);
     const std::string unit = Path("three.prg");
-    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), HexFormat::IntelPlain), 0);
 
     const std::string refusal =
         "Error: Cycle Programmer power to Set Binary Mode, then use Read button before "
@@ -233,7 +233,7 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
 TEST_F(UnitCommands, CopyToAFolderThatCannotTakeTheFileFailsAtOnce) {
     InitSim("2");
     const std::string unit = Path("three.prg");
-    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), HexFormat::IntelPlain), 0);
     ASSERT_EQ(Run({"load-unit", unit, "--yes"}).status, kExitOk);
     const std::string output = Path("three.prg/copy.prg");
     const Result r = Run({"copy-unit", output, "--yes"});

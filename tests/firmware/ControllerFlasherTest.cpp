@@ -65,8 +65,8 @@ MemoryImage FirmwareImage(std::uint32_t flashSize, std::uint8_t version) {
 }
 
 std::string FirmwareFile(std::uint32_t flashSize, std::uint8_t version) {
-    return firmware::PackFirmware(FormatHexText(FirmwareImage(flashSize, version), hf_IntelLinear),
-                                  version);
+    return firmware::PackFirmware(
+        FormatHexText(FirmwareImage(flashSize, version), HexFormat::IntelLinear), version);
 }
 
 // Remembers the size of every write, so whole transfers can be counted.

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     MemoryImage again(kImageSize);
-    LoadHexText(again, FormatHexText(image, hf_IntelPlain));
+    LoadHexText(again, FormatHexText(image, HexFormat::IntelPlain));
     for (std::uint32_t a = 0; a < kImageSize; ++a) {
         if (image.GetValue(a) != again.GetValue(a)) {
             std::abort();

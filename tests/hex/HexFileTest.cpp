@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,67 +24,86 @@ using testing::WriteTextFile;
 struct DetectCase {
     const char* name;
     Lines lines;
-    int code;
+    std::optional<HexFormat> format;  // nothing for no lines at all
 };
 
 class Detect : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(Detect, GivesTheFamilyCode) {
-    EXPECT_EQ(HexFile::DetectFormat(GetParam().lines), GetParam().code);
+    EXPECT_EQ(HexFile::DetectFormat(GetParam().lines), GetParam().format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, Detect,
     ::testing::Values(
-        DetectCase{"NoLines", {}, -1},
-        DetectCase{"OnlyEmptyLinesAreAnEmptyWordListing", {"", ""}, 9},
-        DetectCase{"IntelEndOnly", {":00000001FF"}, 1},
-        DetectCase{"IntelPlain", {":01001000559A", "", ":00000001FF"}, 1},
-        DetectCase{"IntelLowerCase", {":01001000559a", ":00000001ff"}, 1},
-        DetectCase{"IntelWithoutEnd", {":01001000559A"}, 1},
-        DetectCase{"IntelSegmented", {":020000021000EC", ":01001000559A", ":00000001FF"}, 2},
-        DetectCase{"IntelLinear", {":020000040001F9", ":01001000559A", ":00000001FF"}, 3},
-        DetectCase{"IntelStartLinear", {":0400000500000000F7", ":00000001FF"}, 3},
-        DetectCase{"IntelStartSegment", {":0400000300000000F9", ":00000001FF"}, 3},
+        DetectCase{"NoLines", {}, std::nullopt},
+        DetectCase{"OnlyEmptyLinesAreAnEmptyWordListing", {"", ""}, HexFormat::WordListing},
+        DetectCase{"IntelEndOnly", {":00000001FF"}, HexFormat::IntelPlain},
+        DetectCase{"IntelPlain", {":01001000559A", "", ":00000001FF"}, HexFormat::IntelPlain},
+        DetectCase{"IntelLowerCase", {":01001000559a", ":00000001ff"}, HexFormat::IntelPlain},
+        DetectCase{"IntelWithoutEnd", {":01001000559A"}, HexFormat::IntelPlain},
+        DetectCase{"IntelSegmented",
+                   {":020000021000EC", ":01001000559A", ":00000001FF"},
+                   HexFormat::IntelSegmented},
+        DetectCase{"IntelLinear",
+                   {":020000040001F9", ":01001000559A", ":00000001FF"},
+                   HexFormat::IntelLinear},
+        DetectCase{
+            "IntelStartLinear", {":0400000500000000F7", ":00000001FF"}, HexFormat::IntelLinear},
+        DetectCase{
+            "IntelStartSegment", {":0400000300000000F9", ":00000001FF"}, HexFormat::IntelLinear},
         DetectCase{"IntelSegmentAfterLinearStaysLinear",
                    {":020000040001F9", ":020000021000EC", ":00000001FF"},
-                   3},
-        DetectCase{"IntelLinesAfterTheEndAreNotExamined", {":00000001FF", "garbage"}, 1},
-        DetectCase{"IntelTenCharacterLineFailsTheFile", {":01001000559A", ":000000FF0"}, 0},
-        DetectCase{"IntelUnknownType", {":00000006FA", ":00000001FF"}, 0},
-        DetectCase{"IntelWrongCount", {":02001000559A", ":00000001FF"}, 0},
-        DetectCase{"IntelNonHexDigit", {":01001000G59A", ":00000001FF"}, 0},
-        DetectCase{"SRecords16", {"S00600004844521B", "S10500101122B7", "S9030000FC"}, 4},
-        DetectCase{"SRecordsLowerCase", {"s10500101122b7", "s9030000fc"}, 4},
-        DetectCase{"SRecords24", {"S205012345335E", "S804000000FB"}, 5},
-        DetectCase{"SRecords24ByEndOnly", {"S10500101122B7", "S804000000FB"}, 5},
-        DetectCase{"SRecords32", {"S10500101122B7", "S3060100000044B4", "S70500000000FA"}, 6},
+                   HexFormat::IntelLinear},
+        DetectCase{"IntelLinesAfterTheEndAreNotExamined",
+                   {":00000001FF", "garbage"},
+                   HexFormat::IntelPlain},
+        DetectCase{"IntelTenCharacterLineFailsTheFile",
+                   {":01001000559A", ":000000FF0"},
+                   HexFormat::Unknown},
+        DetectCase{"IntelUnknownType", {":00000006FA", ":00000001FF"}, HexFormat::Unknown},
+        DetectCase{"IntelWrongCount", {":02001000559A", ":00000001FF"}, HexFormat::Unknown},
+        DetectCase{"IntelNonHexDigit", {":01001000G59A", ":00000001FF"}, HexFormat::Unknown},
         DetectCase{
-            "SRecordCountRecordIsPartOfTheFile", {"S10500101122B7", "S5030001FB", "S9030000FC"}, 4},
-        DetectCase{"SRecordS4FailsTheFile", {"S10500101122B7", "S4030001FB", "S9030000FC"}, 0},
-        DetectCase{"SRecordWrongCount", {"S10600101122B7", "S9030000FC"}, 0},
-        DetectCase{"ExtendedTektronix", {"%0D62350001055", "%0E81E800000000"}, 7},
+            "SRecords16", {"S00600004844521B", "S10500101122B7", "S9030000FC"}, HexFormat::SRec16},
+        DetectCase{"SRecordsLowerCase", {"s10500101122b7", "s9030000fc"}, HexFormat::SRec16},
+        DetectCase{"SRecords24", {"S205012345335E", "S804000000FB"}, HexFormat::SRec24},
+        DetectCase{"SRecords24ByEndOnly", {"S10500101122B7", "S804000000FB"}, HexFormat::SRec24},
+        DetectCase{"SRecords32",
+                   {"S10500101122B7", "S3060100000044B4", "S70500000000FA"},
+                   HexFormat::SRec32},
+        DetectCase{"SRecordCountRecordIsPartOfTheFile",
+                   {"S10500101122B7", "S5030001FB", "S9030000FC"},
+                   HexFormat::SRec16},
+        DetectCase{"SRecordS4FailsTheFile",
+                   {"S10500101122B7", "S4030001FB", "S9030000FC"},
+                   HexFormat::Unknown},
+        DetectCase{"SRecordWrongCount", {"S10600101122B7", "S9030000FC"}, HexFormat::Unknown},
+        DetectCase{
+            "ExtendedTektronix", {"%0D62350001055", "%0E81E800000000"}, HexFormat::ExtTektronix},
         DetectCase{"ExtendedTektronixSkipsSymbols",
                    {"%1234ANY SYMBOL TEXT", "%0D62350001055", "%0E81E800000000"},
-                   7},
-        DetectCase{"ExtendedTektronixWrongLength", {"%0C62350001055"}, 0},
-        DetectCase{"ExtendedTektronixUnknownType", {"%0D72350001055"}, 0},
-        DetectCase{"Tektronix", {"/00100102550A", "/00000000"}, 8},
-        DetectCase{"TektronixWithoutEnd", {"/00100102550A"}, 8},
-        DetectCase{"TektronixBadHeaderChecksum", {"/00100103550A", "/00000000"}, 0},
-        DetectCase{"TektronixWrongCount", {"/00100203550A"}, 0},
-        DetectCase{"WordListing", {"000010:1234", "", "000011:ABcd"}, 9},
-        DetectCase{"ByteListing", {"0020:34", "0021:12"}, 10},
-        DetectCase{"MixedListings", {"0020:34", "000010:1234"}, 0},
-        DetectCase{"ListingColonMisplaced", {"00:0:34", "0021:12"}, 0},
-        DetectCase{"ListingNonHex", {"0020:3G"}, 0}, DetectCase{"Text", {"hello world"}, 0}),
+                   HexFormat::ExtTektronix},
+        DetectCase{"ExtendedTektronixWrongLength", {"%0C62350001055"}, HexFormat::Unknown},
+        DetectCase{"ExtendedTektronixUnknownType", {"%0D72350001055"}, HexFormat::Unknown},
+        DetectCase{"Tektronix", {"/00100102550A", "/00000000"}, HexFormat::Tektronix},
+        DetectCase{"TektronixWithoutEnd", {"/00100102550A"}, HexFormat::Tektronix},
+        DetectCase{
+            "TektronixBadHeaderChecksum", {"/00100103550A", "/00000000"}, HexFormat::Unknown},
+        DetectCase{"TektronixWrongCount", {"/00100203550A"}, HexFormat::Unknown},
+        DetectCase{"WordListing", {"000010:1234", "", "000011:ABcd"}, HexFormat::WordListing},
+        DetectCase{"ByteListing", {"0020:34", "0021:12"}, HexFormat::ByteListing},
+        DetectCase{"MixedListings", {"0020:34", "000010:1234"}, HexFormat::Unknown},
+        DetectCase{"ListingColonMisplaced", {"00:0:34", "0021:12"}, HexFormat::Unknown},
+        DetectCase{"ListingNonHex", {"0020:3G"}, HexFormat::Unknown},
+        DetectCase{"Text", {"hello world"}, HexFormat::Unknown}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DetectFormat, TurnsDownAHugeLineQuickly) {
     // Every family looks at a record's length field before scanning its digits.
     for (const char lead : {':', 'S', '%', '/', '0'}) {
         Lines lines{std::string(1, lead) + std::string(4'000'000, '0')};
-        EXPECT_EQ(HexFile::DetectFormat(lines), 0) << lead;
+        EXPECT_EQ(HexFile::DetectFormat(lines), HexFormat::Unknown) << lead;
     }
 }
 
@@ -105,7 +125,7 @@ class Read : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(Read, StoresExactlyTheRecordsBytes) {
     MemoryImage image(0x20000);
-    ASSERT_EQ(HexFile::LoadFromLines(image, GetParam().lines, 0), 0);
+    ASSERT_EQ(HexFile::LoadFromLines(image, GetParam().lines, HexFormat::Unknown), 0);
     std::vector<std::uint8_t> expected(image.Size(), 0xFF);
     for (const StoredByte& b : GetParam().bytes) {
         expected[b.address] = b.value;
@@ -149,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadFromLines, RecordBeyondTheImageFailsAndKeepsEarlierBytes) {
     MemoryImage image(0x20);
     const Lines lines{":01000000AA55", ":04001E0001020304D4", ":01000100BB43"};
-    EXPECT_EQ(HexFile::LoadFromLines(image, lines, 0), -1);
+    EXPECT_EQ(HexFile::LoadFromLines(image, lines, HexFormat::Unknown), -1);
     EXPECT_EQ(image.GetValue(0x00), 0xAA);
     EXPECT_EQ(image.GetValue(0x1E), 0x01);
     EXPECT_EQ(image.GetValue(0x1F), 0x02);
@@ -159,16 +179,17 @@ TEST(LoadFromLines, RecordBeyondTheImageFailsAndKeepsEarlierBytes) {
 TEST(LoadFromLines, UnrecognisedTextLeavesTheImageCleared) {
     MemoryImage image(0x10);
     image.SetValue(3, 0x12);
-    EXPECT_EQ(HexFile::LoadFromLines(image, {"not hex"}, 0), -1);
-    EXPECT_EQ(HexFile::LoadFromLines(image, {}, 1), -1);
+    EXPECT_EQ(HexFile::LoadFromLines(image, {"not hex"}, HexFormat::Unknown), -1);
+    EXPECT_EQ(HexFile::LoadFromLines(image, {}, HexFormat::IntelPlain), -1);
     EXPECT_EQ(image.GetValue(3), 0xFF);
 }
 
 TEST(LoadFromLines, AnyFormatArgumentDetects) {
-    for (const int format : {-5, -1, 0, 1, 8, 99}) {
+    for (const int code : {-5, -1, 0, 1, 8, 99}) {
+        const auto format = static_cast<HexFormat>(code);
         MemoryImage image(0x20);
-        EXPECT_EQ(HexFile::LoadFromLines(image, {"0020:34"}, format), -1) << format;
-        EXPECT_EQ(HexFile::LoadFromLines(image, {"001F:34"}, format), 0) << format;
+        EXPECT_EQ(HexFile::LoadFromLines(image, {"0020:34"}, format), -1) << code;
+        EXPECT_EQ(HexFile::LoadFromLines(image, {"001F:34"}, format), 0) << code;
         EXPECT_EQ(image.GetValue(0x1F), 0x34);
     }
 }
@@ -183,16 +204,17 @@ TEST(LoadFromLines, RecordsTooShortForTheirFieldsAreRejected) {
         {"%05600"},         // no address length at all
     };
     for (const Lines& lines : cases) {
-        ASSERT_GT(HexFile::DetectFormat(lines), 0) << lines[0];
+        ASSERT_NE(HexFile::DetectFormat(lines).value_or(HexFormat::Unknown), HexFormat::Unknown)
+            << lines[0];
         MemoryImage image(0x100);
-        EXPECT_EQ(HexFile::LoadFromLines(image, lines, 0), -1) << lines[0];
+        EXPECT_EQ(HexFile::LoadFromLines(image, lines, HexFormat::Unknown), -1) << lines[0];
         EXPECT_THROW(LoadHexLines(image, lines), HexFormatError) << lines[0];
     }
 }
 
 TEST(LoadHexLines, TellsWhyItFailed) {
     MemoryImage image(0x20);
-    EXPECT_EQ(LoadHexLines(image, {":020000021000EC", ":00000001FF"}), 2);
+    EXPECT_EQ(LoadHexLines(image, {":020000021000EC", ":00000001FF"}), HexFormat::IntelSegmented);
     EXPECT_THROW(LoadHexLines(image, {"text"}), HexFormatError);
     try {
         LoadHexLines(image, {":01002000AA35"});
@@ -222,7 +244,7 @@ TEST(LoadFromFile, ReadsAFileWithMixedLineEnds) {
     WriteTextFile(dir / "in.hex", ":020000040001F9\r:0100000055AA\n:00000001FF\r\n");
     MemoryImage image(0x20000);
     EXPECT_EQ(ReadTextLines(dir / "in.hex").size(), 3u);
-    EXPECT_EQ(HexFile::LoadFromFile(dir / "in.hex", image, 0), 0);
+    EXPECT_EQ(HexFile::LoadFromFile(dir / "in.hex", image, HexFormat::Unknown), 0);
     EXPECT_EQ(image.GetValue(0x10000), 0x55);
 }
 
@@ -231,7 +253,7 @@ TEST(LoadFromFile, FileThatCannotBeOpenedThrowsNamingIt) {
     MemoryImage image(0x10);
     for (const auto& path : {dir / "missing.hex", dir.Path()}) {
         try {
-            HexFile::LoadFromFile(path, image, 0);
+            HexFile::LoadFromFile(path, image, HexFormat::Unknown);
             FAIL() << "expected a file error for " << path;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
@@ -241,7 +263,7 @@ TEST(LoadFromFile, FileThatCannotBeOpenedThrowsNamingIt) {
 
 TEST(LoadFromFile, ReadsTheFixture) {
     MemoryImage image(0x20000);
-    EXPECT_EQ(LoadHexFile(VELTO_TEST_DATA "/hex/sample.hex", image), 3);
+    EXPECT_EQ(LoadHexFile(VELTO_TEST_DATA "/hex/sample.hex", image), HexFormat::IntelLinear);
     EXPECT_EQ(image.GetValue(0x0000), 0x0C);
     EXPECT_EQ(image.GetValue(0x10000), 0xA5);
     EXPECT_EQ(image.LastUsedAddress(), 0x1000F);
@@ -254,7 +276,7 @@ struct WriteCase {
     const char* name;
     std::uint32_t size;
     std::vector<StoredByte> bytes;
-    int format;
+    HexFormat format;
     Lines lines;
 };
 
@@ -283,50 +305,62 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"IntelAboveSixtyFourK",
                   0x20000,
                   {{0x10005, 0x12}},
-                  1,
+                  HexFormat::IntelPlain,
                   {":020000040000FA", ":020000040001F9", ":06000000FFFFFFFFFF12ED", ":00000001FF"}},
-        WriteCase{"IntelZeroAtZero", 0x100, {{0, 0x00}}, 1, {":0100000000FF", ":00000001FF"}},
-        WriteCase{"IntelBlank", 0x100, {}, 3, {":00000001FF"}},
+        WriteCase{"IntelZeroAtZero",
+                  0x100,
+                  {{0, 0x00}},
+                  HexFormat::IntelPlain,
+                  {":0100000000FF", ":00000001FF"}},
+        WriteCase{"IntelBlank", 0x100, {}, HexFormat::IntelLinear, {":00000001FF"}},
         WriteCase{"IntelTrailingBlankDropped",
                   0x100,
                   Run(0x10, 0x1E),
-                  1,
+                  HexFormat::IntelPlain,
                   {":0F001000101112131415161718191A1B1C1D1E88", ":00000001FF"}},
         WriteCase{"IntelLeadingBlanksKept",
                   0x100,
                   {{0x2F, 0x00}},
-                  2,
+                  HexFormat::IntelSegmented,
                   {":10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00DF", ":00000001FF"}},
         WriteCase{"IntelBlankLinesWithoutRecord",
                   0x100,
                   {{0x00, 0x01}, {0x40, 0x02}},
-                  1,
+                  HexFormat::IntelPlain,
                   {":0100000001FE", ":0100400002BD", ":00000001FF"}},
         WriteCase{"IntelLastLineCutByTheSize",
                   0x108,
                   {{0x107, 0x77}},
-                  1,
+                  HexFormat::IntelPlain,
                   {":08010000FFFFFFFFFFFFFF7787", ":00000001FF"}},
-        WriteCase{"SRecords", 0x100, {{0, 0x55}}, 4, {"S104000055A6", "S9030000FC"}},
+        WriteCase{
+            "SRecords", 0x100, {{0, 0x55}}, HexFormat::SRec16, {"S104000055A6", "S9030000FC"}},
         WriteCase{"SRecordsAboveSixtyFourK",
                   0x20000,
                   {{0xFFF0, 0x11}, {0x12345, 0x33}},
-                  5,
+                  HexFormat::SRec24,
                   {"S104FFF011FB", "S20A012340FFFFFFFFFF3363", "S9030000FC"}},
-        WriteCase{"SRecordsBlank", 0x100, {}, 6, {"S9030000FC"}},
-        WriteCase{
-            "ExtendedTektronix", 0x100, {{0x10, 0x55}}, 7, {"%0D62350001055", "%0E81E800000000"}},
-        WriteCase{"Tektronix", 0x100, {{0x10, 0x55}}, 8, {"/00100102550A", "/00000000"}},
+        WriteCase{"SRecordsBlank", 0x100, {}, HexFormat::SRec32, {"S9030000FC"}},
+        WriteCase{"ExtendedTektronix",
+                  0x100,
+                  {{0x10, 0x55}},
+                  HexFormat::ExtTektronix,
+                  {"%0D62350001055", "%0E81E800000000"}},
+        WriteCase{"Tektronix",
+                  0x100,
+                  {{0x10, 0x55}},
+                  HexFormat::Tektronix,
+                  {"/00100102550A", "/00000000"}},
         WriteCase{"WordListing",
                   0x100,
                   {{0x20, 0x34}, {0x21, 0x12}, {0x25, 0x00}},
-                  9,
+                  HexFormat::WordListing,
                   {"000010:1234", "000012:00FF"}},
-        WriteCase{"WordListingBlank", 0x100, {}, 9, {}},
+        WriteCase{"WordListingBlank", 0x100, {}, HexFormat::WordListing, {}},
         WriteCase{"ByteListing",
                   0x100,
                   {{0x20, 0x34}, {0x21, 0x12}, {0x25, 0x00}},
-                  10,
+                  HexFormat::ByteListing,
                   {"0020:34", "0021:12", "0025:00"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -334,7 +368,7 @@ TEST(Write, IntelMarksEverySixtyFourKBoundary) {
     MemoryImage image(0x40000);
     image.SetValue(0x00000, 0x01);
     image.SetValue(0x3FFF0, 0x02);
-    EXPECT_EQ(HexFile::SaveToLines(image, 1),
+    EXPECT_EQ(HexFile::SaveToLines(image, HexFormat::IntelPlain),
               (Lines{":020000040000FA", ":0100000001FE", ":020000040001F9", ":020000040002F8",
                      ":020000040003F7", ":01FFF000020E", ":00000001FF"}));
 }
@@ -342,32 +376,33 @@ TEST(Write, IntelMarksEverySixtyFourKBoundary) {
 TEST(Write, SRecordsUseThirtyTwoBitAddressesAboveSixteenMegabytes) {
     MemoryImage image(0x1000010);
     image.SetValue(0x1000000, 0x44);
-    const Lines lines = HexFile::SaveToLines(image, 4);
+    const Lines lines = HexFile::SaveToLines(image, HexFormat::SRec16);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "S3060100000044B4");
     MemoryImage back(0x1000010);
-    EXPECT_EQ(LoadHexLines(back, lines), 6);
+    EXPECT_EQ(LoadHexLines(back, lines), HexFormat::SRec32);
     EXPECT_EQ(back.GetValue(0x1000000), 0x44);
 }
 
 TEST(Write, ExtendedTektronixWidensAddressesBeyondFiveDigits) {
     MemoryImage image(0x100010);
     image.SetValue(0x100000, 0x55);
-    const Lines lines = HexFile::SaveToLines(image, 7);
+    const Lines lines = HexFile::SaveToLines(image, HexFormat::ExtTektronix);
     EXPECT_EQ(lines, (Lines{"%0E625610000055", "%0E81E800000000"}));
     MemoryImage back(0x100010);
-    EXPECT_EQ(LoadHexLines(back, lines), 7);
+    EXPECT_EQ(LoadHexLines(back, lines), HexFormat::ExtTektronix);
     EXPECT_EQ(back.GetValue(0x100000), 0x55);
 }
 
 TEST(Write, AddressesAFormatCannotHoldFail) {
     MemoryImage image(0x20000);
     image.SetValue(0x10000, 0x01);
-    for (const int format : {8, 10}) {
-        EXPECT_THROW(HexFile::SaveToLines(image, format), HexFormatError) << format;
+    for (const HexFormat format : {HexFormat::Tektronix, HexFormat::ByteListing}) {
+        EXPECT_THROW(HexFile::SaveToLines(image, format), HexFormatError) << HexFormatName(format);
     }
-    for (const int format : {0, 11, -1}) {
-        EXPECT_THROW(HexFile::SaveToLines(image, format), HexFormatError) << format;
+    for (const int code : {0, 11, -1}) {
+        EXPECT_THROW(HexFile::SaveToLines(image, static_cast<HexFormat>(code)), HexFormatError)
+            << code;
     }
 }
 
@@ -396,36 +431,39 @@ void ExpectSameImage(const MemoryImage& a, const MemoryImage& b) {
     }
 }
 
-class RoundTrip : public ::testing::TestWithParam<int> {};
+class RoundTrip : public ::testing::TestWithParam<HexFormat> {};
 
 TEST_P(RoundTrip, ReadsBackTheImageWritten) {
-    const int format = GetParam();
+    const HexFormat format = GetParam();
     // Tektronix and byte listings hold 16-bit addresses; the others go past 64 KiB, and
     // an even size keeps every word of a word listing inside the image.
-    const bool sixteenBit = format == 8 || format == 10;
+    const bool sixteenBit = format == HexFormat::Tektronix || format == HexFormat::ByteListing;
     const MemoryImage image = PatternImage(sixteenBit ? 0x10000 : 0x24006);
     TempDir dir;
     ASSERT_EQ(HexFile::SaveToFile(dir / "image.txt", image, format), 0);
     MemoryImage back(image.Size());
     back.SetValue(0, 0x5A);  // loading clears whatever was there
-    ASSERT_EQ(HexFile::LoadFromFile(dir / "image.txt", back, 0), 0);
+    ASSERT_EQ(HexFile::LoadFromFile(dir / "image.txt", back, HexFormat::Unknown), 0);
     ExpectSameImage(image, back);
     // The text is read back as the family it was written in.
-    const int detected = HexFile::DetectFormat(ReadTextLines(dir / "image.txt"));
-    EXPECT_EQ((detected - 1) / 3, (format - 1) / 3) << detected;
+    const std::optional<HexFormat> detected =
+        HexFile::DetectFormat(ReadTextLines(dir / "image.txt"));
+    ASSERT_TRUE(detected.has_value());
+    EXPECT_EQ((HexFormatCode(*detected) - 1) / 3, (HexFormatCode(format) - 1) / 3)
+        << HexFormatCode(*detected);
 }
 
 // A file cut at a line end reads without error; only its missing end record tells.
 TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
-    const int format = GetParam();
-    const bool listing = format == 9 || format == 10;
+    const HexFormat format = GetParam();
+    const bool listing = format == HexFormat::WordListing || format == HexFormat::ByteListing;
     const MemoryImage image = PatternImage(0x1000);
     TempDir dir;
     ASSERT_EQ(HexFile::SaveToFile(dir / "whole.txt", image, format), 0);
     std::vector<std::string> lines = ReadTextLines(dir / "whole.txt");
     MemoryImage back(image.Size());
     HexEnding ending = HexEnding::Missing;
-    ASSERT_EQ(HexFile::LoadFromFile(dir / "whole.txt", back, 0, &ending), 0);
+    ASSERT_EQ(HexFile::LoadFromFile(dir / "whole.txt", back, HexFormat::Unknown, &ending), 0);
     EXPECT_EQ(ending, listing ? HexEnding::Undefined : HexEnding::Met);
 
     lines.pop_back();
@@ -434,12 +472,17 @@ TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
         cut += line + "\r\n";
     }
     WriteTextFile(dir / "cut.txt", cut);
-    ASSERT_EQ(HexFile::LoadFromFile(dir / "cut.txt", back, 0, &ending), 0);
+    ASSERT_EQ(HexFile::LoadFromFile(dir / "cut.txt", back, HexFormat::Unknown, &ending), 0);
     EXPECT_EQ(ending, listing ? HexEnding::Undefined : HexEnding::Missing);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip, ::testing::Range(1, 11),
-                         [](const ::testing::TestParamInfo<int>& param) {
+INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTrip,
+                         ::testing::Values(HexFormat::IntelPlain, HexFormat::IntelSegmented,
+                                           HexFormat::IntelLinear, HexFormat::SRec16,
+                                           HexFormat::SRec24, HexFormat::SRec32,
+                                           HexFormat::ExtTektronix, HexFormat::Tektronix,
+                                           HexFormat::WordListing, HexFormat::ByteListing),
+                         [](const ::testing::TestParamInfo<HexFormat>& param) {
                              std::string name;
                              for (const char c : HexFormatName(param.param)) {
                                  if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
@@ -453,15 +496,15 @@ TEST(RoundTrip, WordListingOfAnOddImageReadsBackAtTheSameSize) {
     // The last word's high byte lies beyond the image; it is written blank and not stored.
     MemoryImage image(0x101);
     image.SetValue(0x100, 0x12);
-    const Lines lines = HexFile::SaveToLines(image, 9);
+    const Lines lines = HexFile::SaveToLines(image, HexFormat::WordListing);
     EXPECT_EQ(lines, Lines{"000080:FF12"});
     MemoryImage same(0x101);
-    EXPECT_EQ(HexFile::LoadFromLines(same, lines, 0), 0);
+    EXPECT_EQ(HexFile::LoadFromLines(same, lines, HexFormat::Unknown), 0);
     EXPECT_EQ(same.GetValue(0x100), 0x12);
     // A high byte beyond the image that is not blank is a record beyond it.
-    EXPECT_EQ(HexFile::LoadFromLines(same, {"000080:0012"}, 0), -1);
+    EXPECT_EQ(HexFile::LoadFromLines(same, {"000080:0012"}, HexFormat::Unknown), -1);
     MemoryImage larger(0x102);
-    EXPECT_EQ(HexFile::LoadFromLines(larger, lines, 0), 0);
+    EXPECT_EQ(HexFile::LoadFromLines(larger, lines, HexFormat::Unknown), 0);
     EXPECT_EQ(larger.GetValue(0x100), 0x12);
     EXPECT_EQ(larger.GetValue(0x101), 0xFF);
 }
@@ -486,7 +529,7 @@ TEST_P(Damaged, IsRefusedNamingTheLineAndTheChecksums) {
     } catch (const HexChecksumError& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().message);
     }
-    EXPECT_EQ(HexFile::LoadFromLines(image, GetParam().lines, 0), -1);
+    EXPECT_EQ(HexFile::LoadFromLines(image, GetParam().lines, HexFormat::Unknown), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -550,7 +593,7 @@ TEST(SaveToFile, WritesCrLfLines) {
     TempDir dir;
     MemoryImage image(0x10);
     image.SetValue(0, 0x00);
-    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, 1), 0);
+    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, HexFormat::IntelPlain), 0);
     EXPECT_EQ(ReadTextFile(dir / "out.hex"), ":0100000000FF\r\n:00000001FF\r\n");
 }
 
@@ -560,13 +603,13 @@ TEST(SaveToFile, FailureReturnsOneAndKeepsTheEarlierFile) {
     MemoryImage image(0x20000);
     image.SetValue(0x10000, 0x01);
     // Tektronix cannot hold the address: nothing is written.
-    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, 8), 1);
-    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, 0), 1);
+    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, HexFormat::Tektronix), 1);
+    EXPECT_EQ(HexFile::SaveToFile(dir / "out.hex", image, HexFormat::Unknown), 1);
     EXPECT_EQ(ReadTextFile(dir / "out.hex"), "earlier");
     // The file cannot be created.
-    EXPECT_EQ(HexFile::SaveToFile(dir / "no-folder" / "out.hex", image, 1), 1);
+    EXPECT_EQ(HexFile::SaveToFile(dir / "no-folder" / "out.hex", image, HexFormat::IntelPlain), 1);
     std::filesystem::create_directory(dir / "folder");
-    EXPECT_EQ(HexFile::SaveToFile(dir / "folder", image, 1), 1);
+    EXPECT_EQ(HexFile::SaveToFile(dir / "folder", image, HexFormat::IntelPlain), 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path())) {
@@ -576,12 +619,12 @@ TEST(SaveToFile, FailureReturnsOneAndKeepsTheEarlierFile) {
 }
 
 TEST(HexFormatName, NamesEveryCode) {
-    EXPECT_EQ(HexFormatName(1), "Intel HEX, plain");
-    EXPECT_EQ(HexFormatName(5), "S-records, 24-bit");
-    EXPECT_EQ(HexFormatName(10), "byte listing");
-    EXPECT_EQ(HexFormatName(0), "not recognised");
-    EXPECT_EQ(HexFormatName(-1), "not recognised");
-    EXPECT_EQ(HexFormatName(11), "not recognised");
+    EXPECT_EQ(HexFormatName(HexFormat::IntelPlain), "Intel HEX, plain");
+    EXPECT_EQ(HexFormatName(HexFormat::SRec24), "S-records, 24-bit");
+    EXPECT_EQ(HexFormatName(HexFormat::ByteListing), "byte listing");
+    EXPECT_EQ(HexFormatName(HexFormat::Unknown), "not recognised");
+    EXPECT_EQ(HexFormatName(static_cast<HexFormat>(-1)), "not recognised");
+    EXPECT_EQ(HexFormatName(static_cast<HexFormat>(11)), "not recognised");
 }
 
 }  // namespace

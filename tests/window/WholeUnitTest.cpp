@@ -49,7 +49,7 @@ MemoryImage ExpectedCopy(const sim::SimState& state, int slots) {
 
 MemoryImage LoadUnitFile(const std::filesystem::path& file, std::uint32_t size) {
     MemoryImage image(size);
-    EXPECT_EQ(HexFile::LoadFromFile(file, image, 0), 0);
+    EXPECT_EQ(HexFile::LoadFromFile(file, image, HexFormat::Unknown), 0);
     return image;
 }
 
@@ -352,7 +352,7 @@ TEST(CopyUnit, TypeTwoFailsWhenOnlyTheSecondHalfIsNotAcknowledged) {
 std::filesystem::path MakeUnitFile(const std::filesystem::path& file, int type, int slots) {
     sim::SimState source = sim::MakeState(type, 0xC1);
     PutSlots(source, slots, 3);
-    EXPECT_EQ(HexFile::SaveToFile(file, ExpectedCopy(source, slots), hf_IntelPlain), 0);
+    EXPECT_EQ(HexFile::SaveToFile(file, ExpectedCopy(source, slots), HexFormat::IntelPlain), 0);
     return file;
 }
 
@@ -396,7 +396,7 @@ TEST(LoadUnit, ADataEndWithinTheFirstPageWritesPageZeroOnly) {
     // The chain ends at the header: its next page lies beyond the DataFlash.
     const SlotHeaderBytes h = testing::MakeHeader(0xFFFF, 1, "001 lone", "lone.hex", "PIC16F84");
     std::copy(h.begin(), h.end(), image.DataPointer(0));
-    ASSERT_EQ(HexFile::SaveToFile(file, image, hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(file, image, HexFormat::IntelPlain), 0);
     const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
     f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
         .ExpectFile(file.string())
@@ -452,7 +452,7 @@ std::string JoinLines(const V& lines, std::size_t count) {
 // 8; 285 the end record. Every slot's header names the next slot position.
 struct CutCase {
     const char* name;
-    int format;        // the fixture as Intel HEX, or rewritten in this format
+    HexFormat format;  // the fixture as Intel HEX, or rewritten in this format
     std::size_t kept;  // lines kept from the start
     bool appendEnd;    // an end record put back after them
     const char* why;
@@ -466,9 +466,9 @@ TEST_P(CutUnitFile, IsRefusedAndTheProgrammerKeepsItsPrograms) {
     V lines = SplitTextLines(ReadTextFile(kThreeSlots));
     ASSERT_EQ(lines.size(), 286u);
     ASSERT_EQ(lines.back(), ":00000001FF");
-    if (c.format != hf_IntelPlain) {
+    if (c.format != HexFormat::IntelPlain) {
         MemoryImage image(2097152);
-        ASSERT_EQ(LoadHexLines(image, lines), hf_IntelLinear);
+        ASSERT_EQ(LoadHexLines(image, lines), HexFormat::IntelLinear);
         lines = SplitTextLines(FormatHexText(image, c.format));
     }
     const std::size_t kept = c.kept == 0 ? lines.size() - 1 : c.kept;
@@ -481,20 +481,21 @@ constexpr const char* kNoEnd = "it ends without its end record";
 
 INSTANTIATE_TEST_SUITE_P(
     Fixture, CutUnitFile,
-    ::testing::Values(
-        CutCase{"InSlotOneHeader", hf_IntelPlain, 4, false, "slot 001 ends beyond the file's data"},
-        CutCase{"InSlotOneHeaderEnded", hf_IntelPlain, 4, true,
-                "slot 001 ends beyond the file's data"},
-        CutCase{"InSlotTwo", hf_IntelPlain, 100, false, "slot 002 ends beyond the file's data"},
-        CutCase{"BeforeSlotThreeEnded", hf_IntelPlain, 153, true,
-                "slot 002 ends beyond the file's data"},
-        CutCase{"InSlotThreeEnded", hf_IntelPlain, 200, true,
-                "slot 003 ends beyond the file's data"},
-        CutCase{"BeforeTheMarksEnded", hf_IntelPlain, 229, true,
-                "slot 003 ends beyond the file's data"},
-        CutCase{"InTheMarks", hf_IntelPlain, 245, false, kNoEnd},
-        CutCase{"BeforeTheEndRecord", hf_IntelPlain, 0, false, kNoEnd},
-        CutCase{"SRecordsBeforeTheirEnd", hf_SRec32, 0, false, kNoEnd}),
+    ::testing::Values(CutCase{"InSlotOneHeader", HexFormat::IntelPlain, 4, false,
+                              "slot 001 ends beyond the file's data"},
+                      CutCase{"InSlotOneHeaderEnded", HexFormat::IntelPlain, 4, true,
+                              "slot 001 ends beyond the file's data"},
+                      CutCase{"InSlotTwo", HexFormat::IntelPlain, 100, false,
+                              "slot 002 ends beyond the file's data"},
+                      CutCase{"BeforeSlotThreeEnded", HexFormat::IntelPlain, 153, true,
+                              "slot 002 ends beyond the file's data"},
+                      CutCase{"InSlotThreeEnded", HexFormat::IntelPlain, 200, true,
+                              "slot 003 ends beyond the file's data"},
+                      CutCase{"BeforeTheMarksEnded", HexFormat::IntelPlain, 229, true,
+                              "slot 003 ends beyond the file's data"},
+                      CutCase{"InTheMarks", HexFormat::IntelPlain, 245, false, kNoEnd},
+                      CutCase{"BeforeTheEndRecord", HexFormat::IntelPlain, 0, false, kNoEnd},
+                      CutCase{"SRecordsBeforeTheirEnd", HexFormat::SRec32, 0, false, kNoEnd}),
     CaseName<CutCase>);
 
 TEST(LoadUnit, TheWholeFixtureLoads) {
@@ -534,7 +535,7 @@ TEST_P(LoneHeader, LoadsOnlyWhenTheFileHoldsItsSlot) {
     h[40] = static_cast<std::uint8_t>(c.codeLength >> 16);
     std::copy(h.begin(), h.end(), image.DataPointer(0));
     image.SetValue(128, 0x12);  // the first code byte
-    ASSERT_EQ(HexFile::SaveToFile(file, image, hf_IntelPlain), 0);
+    ASSERT_EQ(HexFile::SaveToFile(file, image, HexFormat::IntelPlain), 0);
     if (!c.loads) {
         ExpectRefused(f, file, IncompleteText(file, "slot 001 ends beyond the file's data"));
         return;
@@ -590,7 +591,7 @@ TEST(LoadUnit, RefusesFilesThatDoNotFitWithoutTouchingTheProgrammer) {
     std::string missingText;
     try {
         MemoryImage probe(16);
-        HexFile::LoadFromFile(missing, probe, 0);
+        HexFile::LoadFromFile(missing, probe, HexFormat::Unknown);
     } catch (const std::exception& e) {
         missingText = e.what();
     }

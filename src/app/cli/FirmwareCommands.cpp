@@ -192,10 +192,11 @@ int Pack(CliContext& ctx, const Args& args) {
     }
     // Only what the update can program goes into a firmware file: undamaged Intel HEX
     // records within the flash.
-    const int format = DetectHexText(*hexText);
-    if (format != hf_IntelPlain && format != hf_IntelSegmented && format != hf_IntelLinear) {
+    const std::optional<HexFormat> format = DetectHexText(*hexText);
+    if (format != HexFormat::IntelPlain && format != HexFormat::IntelSegmented &&
+        format != HexFormat::IntelLinear) {
         return Fail(ctx, in.string() + " is not an Intel HEX file (" +
-                             std::string(HexFormatName(format)) + ")");
+                             std::string(HexFormatName(format.value_or(HexFormat::Unknown))) + ")");
     }
     MemoryImage image(controller->flashSize);
     try {
@@ -216,7 +217,7 @@ int Pack(CliContext& ctx, const Args& args) {
         PlaceSimulatorVersionMarker(image, *version);
     }
     const std::string upd = firmware::PackFirmware(
-        simMarker ? FormatHexText(image, hf_IntelLinear) : *hexText, *version);
+        simMarker ? FormatHexText(image, HexFormat::IntelLinear) : *hexText, *version);
     try {
         WriteFileAtomically(out, upd);
     } catch (const std::exception& e) {

@@ -29,17 +29,17 @@ constexpr std::uint32_t kMaxSize = 256u * 1024 * 1024;
 
 struct OutputFormat {
     std::string_view option;
-    int code;
+    HexFormat format;
     std::string_view title;
 };
 
 constexpr std::array kOutputFormats{
-    OutputFormat{"intel", hf_IntelPlain, "Intel HEX"},
-    OutputFormat{"srec", hf_SRec16, "S-records"},
-    OutputFormat{"exttek", hf_ExtTektronix, "Extended Tektronix"},
-    OutputFormat{"tek", hf_Tektronix, "Tektronix"},
-    OutputFormat{"words", hf_WordListing, "word listing"},
-    OutputFormat{"bytes", hf_ByteListing, "byte listing"},
+    OutputFormat{"intel", HexFormat::IntelPlain, "Intel HEX"},
+    OutputFormat{"srec", HexFormat::SRec16, "S-records"},
+    OutputFormat{"exttek", HexFormat::ExtTektronix, "Extended Tektronix"},
+    OutputFormat{"tek", HexFormat::Tektronix, "Tektronix"},
+    OutputFormat{"words", HexFormat::WordListing, "word listing"},
+    OutputFormat{"bytes", HexFormat::ByteListing, "byte listing"},
 };
 
 constexpr std::string_view kSizeHelp =
@@ -160,8 +160,8 @@ struct Failure {
     std::string message;
 };
 
-// Reads the file into an image of `size` bytes; the detected format code.
-int ReadImage(const std::string& fileName, MemoryImage& image, std::uint32_t size) {
+// Reads the file into an image of `size` bytes; the detected format.
+HexFormat ReadImage(const std::string& fileName, MemoryImage& image, std::uint32_t size) {
     try {
         image.SetSize(size);
     } catch (const std::bad_alloc&) {
@@ -186,13 +186,13 @@ int ReadImage(const std::string& fileName, MemoryImage& image, std::uint32_t siz
 void RunInfo(CliContext& ctx, const Invocation& inv) {
     MemoryImage image;
     const std::string& fileName = inv.files[0];
-    const int format = ReadImage(fileName, image, inv.size);
+    const HexFormat format = ReadImage(fileName, image, inv.size);
     const std::uint8_t* bytes = image.DataPointer(0);
     const auto nonBlank =
         std::count_if(bytes, bytes + image.Size(), [](std::uint8_t b) { return b != 0xFF; });
     const std::int64_t last = image.LastUsedAddress();
     ctx.out << "File:      " << fileName << "\n"
-            << "Format:    " << format << " (" << HexFormatName(format) << ")\n";
+            << "Format:    " << HexFormatCode(format) << " (" << HexFormatName(format) << ")\n";
     if (last < 0) {
         ctx.out << "Last used: none\n"
                 << "Non-blank: 0 bytes\n"
@@ -210,10 +210,10 @@ void RunConvert(CliContext& ctx, const Invocation& inv) {
     const std::string& in = inv.files[0];
     const std::string& out = inv.files[1];
     MemoryImage image;
-    const int format = ReadImage(in, image, inv.size);
+    const HexFormat format = ReadImage(in, image, inv.size);
     std::string text;
     try {
-        text = FormatHexText(image, inv.to->code);
+        text = FormatHexText(image, inv.to->format);
     } catch (const image::ImageError& e) {
         throw Failure{out + ": " + e.what()};
     }

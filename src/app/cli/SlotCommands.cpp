@@ -89,9 +89,8 @@ std::optional<std::string> ReadImage(const std::string& fileName, MemoryImage& i
                                      std::uint32_t size) {
     image.SetSize(size);
     try {
-        if (LoadHexFile(fileName, image) < 0) {
-            return fileName + ": not a recognised hex file";
-        }
+        // Text that is not hex is thrown as HexFormatError like any other reading failure.
+        LoadHexFile(fileName, image);
     } catch (const std::exception& e) {
         // A file that cannot be opened or holds a damaged record is named by the reader.
         const std::string what = e.what();
@@ -157,7 +156,7 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
         if (built.Outcome != CommandOutcome::Done) {
             return kExitFailure;
         }
-        WriteFileAtomically(output, FormatHexText(built.SlotImage, hf_IntelPlain));
+        WriteFileAtomically(output, FormatHexText(built.SlotImage, HexFormat::IntelPlain));
         ctx.out << output << ": slot " << TrimPadding(built.Entry->Description()) << ", "
                 << built.SlotImage.Size() << " bytes, " << built.Entry->PageCount() << " pages\n";
         return kExitOk;
