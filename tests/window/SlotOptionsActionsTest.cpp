@@ -157,9 +157,9 @@ TEST(SlotOptionsActions, TheSelectedFamilyIsFilledAnewAndAnUnknownDeviceChangesN
 TEST(SlotOptionsActions, TheHexFileIsTakenAsBrowseChoosesIt) {
     ActionsFixture f;
     f.Choose(ui::kFamily18F, "PIC18F4550");
-    const std::filesystem::path file = f.dir / "build//lamp.hex";
+    const std::filesystem::path file = f.dir / "firmware//lamp.hex";
     f.actions.UseHexFile(file);
-    EXPECT_EQ(f.state.HexFolder, f.dir / "build/");
+    EXPECT_EQ(f.state.HexFolder, f.dir / "firmware/");
     EXPECT_EQ(f.window.HexFileEdit.Text(), "lamp.hex");
     // The full path stands as given, whatever the file box's handler joined.
     EXPECT_EQ(f.data.HexFileName, file.string());
