@@ -27,7 +27,7 @@ struct UploadPorts {
 // The main window's New, Replace and "Load Lots" commands: checks, builds and writes a slot,
 // then updates the entry list and the grid. Nothing is written to the programmer before every
 // check has passed, and the entry list changes only after a successful write. The constructor
-// attaches the handlers to NewSlotButton, ReplaceSlotButton, upload and LoadLotsButton.
+// attaches the handlers to NewSlotButton, ReplaceSlotButton, UploadButton and LoadLotsButton.
 class SlotUpload {
   public:
     explicit SlotUpload(UploadPorts ports);
