@@ -109,6 +109,8 @@ struct MainWindowModel {
     Label DescriptionCaption{"DescriptionCaption", "Enter Program Description"};
     Label DescriptionSlotNumberLabel{"DescriptionSlotNumberLabel", "000 "};
     Edit DescriptionEdit{"DescriptionEdit", kDescriptionPrompt};
+    // "Label16" and "Label11" are the captions these labels have always shown before a Read
+    // sets them, not names.
     Label SelectedSlotNumberLabel{"SelectedSlotNumberLabel", "Label16"};
     Edit SelectedDescriptionEdit{"SelectedDescriptionEdit", ""};
     Label SlotUseCountLabel{"SlotUseCountLabel", "Label11"};
