@@ -119,6 +119,7 @@ bool MpsseSpi::ConnectUsb() {
     if (usb_.OpenBySerial("ZRMA") == FT_DEVICE_NOT_FOUND) {
         throw ProgrammerError("USB device was not found");
     }
+    OpenedSerial = "ZRMA";
 
     // Only our own dongles carry the marker; byte 8 says whether the supply can be sensed.
     static constexpr std::string_view kMarker = "(C)Velto";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "link/Bridge.h"
 #include "link/Clock.h"
@@ -92,6 +93,9 @@ class MpsseSpi {
     // The low-byte pins as the last clock pulse left them.
     std::uint8_t PortState = 0;
     bool ProgrammerFound = false;
+    // The bridge serial number of the programmer the link opened (empty before a connection);
+    // what logs and listings name a programmer by.
+    std::string OpenedSerial;
     // The clock-speed index programming mode returns to.
     std::int32_t SpeedIndex = 1;
     bool Connected = false;
