@@ -37,6 +37,8 @@ constexpr std::array kCommands{
     Subcommand{"firmware", RunFirmwareCommand,
                "firmware pack|check|update ...  programmer firmware files and update"},
     Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
+    Subcommand{"doctor", RunDoctorCommand,
+               "doctor                    check this computer's set-up for a real programmer"},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/shared/SetupCheck.h"
+
+namespace velto::shared {
+
+// Why the file at `path` cannot be read ("missing", "Permission denied", "Is a directory"), no
+// value when it can.
+std::optional<std::string> FileReadProblem(const std::filesystem::path& path);
+
+// DEVICES.INI and progsetting.ini are in the program folder and readable.
+SetupCheck CheckProgramFiles(const std::filesystem::path& programFolder);
+
+// The firmware files progsetting.ini names (FirmwareZRM, FirmwareZRMSuper, else their
+// defaults) are readable. A missing one is a warning: it is read only when a programmer asks
+// for a firmware update.
+SetupCheck CheckFirmwareFiles(const std::filesystem::path& programFolder);
+
+// The settings folder can be written: it is a folder the user may create files in, or, not
+// there yet, the programs can create it.
+SetupCheck CheckSettingsFolder(const std::filesystem::path& settingsFolder);
+
+}  // namespace velto::shared
