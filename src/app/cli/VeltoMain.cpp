@@ -2,20 +2,41 @@
 
 #include <csignal>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "app/cli/CliCommand.h"
 
 namespace {
 
-// The program files sit beside the executable; started through PATH, argv[0] names no folder.
+// The program files sit beside the executable (or in ../share/velto-loader); started through
+// PATH, argv[0] names no folder. Without /proc (a chroot, some containers) the executable is
+// the first of that name on PATH, as the shell found it.
 std::filesystem::path ExecutablePath(const char* argv0) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path(argv0) : self;
+    if (!error) {
+        return self;
+    }
+    const std::string name = argv0;
+    const char* path = std::getenv("PATH");
+    if (name.find('/') != std::string::npos || path == nullptr) {
+        return name;
+    }
+    std::istringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate =
+            std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return name;
 }
 
 // Set by SIGINT or SIGTERM. A write asks for it between pages, so that it can finish the page
