@@ -40,6 +40,9 @@ std::string SimUsbBus::ListedSerial(const Entry& entry) {
     programmers_[entry.programmer].bridge->GetSerialNumber(entry.local, own);
     // The programmer's bridge lists itself under the one serial a simulated programmer has;
     // on the bus it carries the serial of its own.
+    if (own == kProgrammerSerial) {
+        return programmers_[entry.programmer].serial;
+    }
     const std::string_view family = kProgrammerSerial.substr(0, kProgrammerSerial.size() - 1);
     if (own.size() == kProgrammerSerial.size() && own.starts_with(family)) {
         return ChannelSerial(programmers_[entry.programmer].serial, own.back());

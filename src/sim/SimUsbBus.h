@@ -13,7 +13,8 @@ namespace velto::sim {
 
 // The USB bus of a production bench: several simulated programmers, each a SimBridge with a
 // state of its own, behind one device list. Each programmer's channels are listed under its
-// own serial number (the one given is channel A's, as the list shows it) and location;
+// own serial number (the one given is channel A's, as the list shows it; the other channels'
+// are formed from it by ChannelSerial) and location;
 // opening an entry opens that programmer. One device is open at a time, as on one bridge.
 class SimUsbBus final : public Bridge {
   public:
