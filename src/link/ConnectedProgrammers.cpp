@@ -1,6 +1,7 @@
 #include "link/ConnectedProgrammers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velto {
 
