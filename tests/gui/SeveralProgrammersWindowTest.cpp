@@ -138,6 +138,20 @@ TEST_F(TwoProgrammers, ReadAsksAgainWhenTheChosenOneIsGone) {
     EXPECT_TRUE(prompter_.AllShown());
 }
 
+TEST_F(TwoProgrammers, CancellingTheChoiceReadsNoneAndSaysWhy) {
+    chooser_.answers = {std::nullopt};
+    prompter_.Expect(MsgKind::Error, "",
+                     "Several programmers are connected - choose one by its serial number or USB "
+                     "location:\r  ZRMA at USB 1-1\r  P2A at USB 1-2",
+                     MsgButtons::AbortRetryIgnore, MsgResult::Abort);
+    EXPECT_FALSE(session_->Start());
+    EXPECT_TRUE(prompter_.AllShown());
+    EXPECT_EQ(session_->Link().ChosenProgrammer, "");
+    for (std::size_t i = 0; i < bus_->ProgrammerCount(); ++i) {
+        EXPECT_FALSE(bus_->ProgrammerBridge(i).IsOpen());
+    }
+}
+
 TEST(ProgrammerChoiceWindow, ListsTheProgrammersAndTakesTheHighlightedRow) {
     gui::ProgrammerChoiceWindow window(
         {{"ZRMA", "Dual RS232 A", "1-1"}, {"ZRMA", "Dual RS232 A", "1-4.2"}, {"P3A", "X", ""}});
