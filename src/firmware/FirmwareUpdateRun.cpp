@@ -21,6 +21,7 @@ int FirmwareUpdateRun::Run() {
     update.ProgramFolder = ProgramFolder;
     update.SettingsFolder = SettingsFolder;
     update.FirmwareFileOverride = FirmwareFileOverride;
+    update.ChosenProgrammer = ChosenProgrammer;
     update.SetProgressHandler(
         [this](std::int32_t position, std::int32_t max) { OnProgress(position, max); });
     update.ProgressMessageHandler = [this](const std::string& text) { view_.SetMessage(text); };

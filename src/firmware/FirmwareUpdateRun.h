@@ -33,6 +33,8 @@ class FirmwareUpdateRun {
     std::string FirmwareFileName;
     // When not empty, the firmware file to program instead of the one progsetting.ini names.
     std::filesystem::path FirmwareFileOverride;
+    // The programmer to update when several are connected (serial number or USB location).
+    std::string ChosenProgrammer;
 
   private:
     Bridge& bridge_;

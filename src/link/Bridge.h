@@ -41,6 +41,22 @@ class Bridge {
     virtual FtStatus GetDescription(std::uint32_t index, std::string& description) = 0;
     // FT_DEVICE_NOT_FOUND when no attached device has that serial number.
     virtual FtStatus OpenBySerialNumber(const std::string& serial) = 0;
+    // Where entry `index` is plugged in: "BUS-PORT[.PORT...]" as Linux names USB ports
+    // ("1-4.2"), shared by the channels of one chip. It tells apart programmers that carry the
+    // same serial number. Empty when the bridge cannot tell; fails like GetSerialNumber for an
+    // index past the end.
+    virtual FtStatus GetLocation(std::uint32_t index, std::string& location) {
+        std::string ignored;
+        location.clear();
+        return GetSerialNumber(index, ignored);
+    }
+    // Opens entry `index` of the device list as last read: the one device meant, also when
+    // several share a serial number. FT_DEVICE_NOT_FOUND when it is no longer there.
+    virtual FtStatus OpenByIndex(std::uint32_t index) {
+        std::string serial;
+        const FtStatus status = GetSerialNumber(index, serial);
+        return status != FT_OK ? FT_DEVICE_NOT_FOUND : OpenBySerialNumber(serial);
+    }
     virtual FtStatus Close() = 0;
     // Waits until `count` bytes have arrived. Returns fewer (got < count) only when the device
     // stopped answering: a real bridge gives up after 2 s without a new byte.

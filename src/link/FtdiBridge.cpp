@@ -37,6 +37,14 @@ struct DeviceListDeleter {
 };
 using DeviceListPtr = std::unique_ptr<ftdi_device_list, DeviceListDeleter>;
 
+// The hub ports from the root hub down to `device` (USB 3 allows at most 7 tiers).
+std::vector<std::uint8_t> PortPath(libusb_device* device) {
+    std::array<std::uint8_t, 7> ports{};
+    const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
+    return depth > 0 ? std::vector<std::uint8_t>(ports.begin(), ports.begin() + depth)
+                     : std::vector<std::uint8_t>{};
+}
+
 }  // namespace
 
 struct FtdiBridge::Context {
@@ -72,6 +80,15 @@ FtdiBridge::ListedChannel FtdiChannelEntry(const std::string& description,
         entry.serial += letter;
     }
     return entry;
+}
+
+std::string UsbLocationText(std::uint8_t bus, const std::vector<std::uint8_t>& ports) {
+    std::string text = std::to_string(bus);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        text += i == 0 ? '-' : '.';
+        text += std::to_string(ports[i]);
+    }
+    return text;
 }
 
 FtdiBridge::FtdiBridge() = default;
@@ -115,6 +132,7 @@ FtStatus FtdiBridge::Enumerate() {
             }
             entry.bus = libusb_get_bus_number(item->dev);
             entry.address = libusb_get_device_address(item->dev);
+            entry.location = UsbLocationText(entry.bus, PortPath(item->dev));
             channels_.push_back(std::move(entry));
         }
     }
@@ -164,15 +182,35 @@ FtStatus FtdiBridge::OpenBySerialNumber(const std::string& serial) {
     if (match == channels_.end()) {
         return FT_DEVICE_NOT_FOUND;
     }
+    return OpenChannel(*match);
+}
+
+FtStatus FtdiBridge::GetLocation(std::uint32_t index, std::string& location) {
+    return ListedString(index, &ListedChannel::location, location);
+}
+
+FtStatus FtdiBridge::OpenByIndex(std::uint32_t index) {
+    // The list as the caller read it: a fresh one could have shifted the entries.
+    Close();
+    if (!listed_) {
+        Enumerate();
+    }
+    if (index >= channels_.size() || !channels_[index].readable) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    return OpenChannel(channels_[index]);
+}
+
+FtStatus FtdiBridge::OpenChannel(const ListedChannel& channel) {
     FtdiContextPtr context(ftdi_new());
     if (!context) {
         return FT_DEVICE_NOT_FOUND;
     }
     if (ftdi_set_interface(context.get(),
-                           static_cast<ftdi_interface>(INTERFACE_A + match->channel)) < 0) {
+                           static_cast<ftdi_interface>(INTERFACE_A + channel.channel)) < 0) {
         return FT_INVALID_PARAMETER;
     }
-    const int opened = ftdi_usb_open_bus_addr(context.get(), match->bus, match->address);
+    const int opened = ftdi_usb_open_bus_addr(context.get(), channel.bus, channel.address);
     if (opened == kFtdiDeviceNotFound) {
         return FT_DEVICE_NOT_FOUND;
     }

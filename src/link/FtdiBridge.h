@@ -29,6 +29,8 @@ class FtdiBridge final : public Bridge {
     FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override;
     FtStatus GetDescription(std::uint32_t index, std::string& description) override;
     FtStatus OpenBySerialNumber(const std::string& serial) override;
+    FtStatus GetLocation(std::uint32_t index, std::string& location) override;
+    FtStatus OpenByIndex(std::uint32_t index) override;
     FtStatus Close() override;
     FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override;
@@ -48,7 +50,8 @@ class FtdiBridge final : public Bridge {
         std::string serial;
         std::uint8_t bus = 0;
         std::uint8_t address = 0;
-        int channel = 0;  // 0 = A
+        int channel = 0;       // 0 = A
+        std::string location;  // "1-4.2": bus, then the hub ports down to the chip
         // False when the chip's strings could not be read (no permission to open it).
         bool readable = true;
     };
@@ -56,6 +59,7 @@ class FtdiBridge final : public Bridge {
   private:
     struct Context;
     FtStatus Enumerate();
+    FtStatus OpenChannel(const ListedChannel& channel);
     // One string of a listed channel, as GetSerialNumber and GetDescription answer it.
     FtStatus ListedString(std::uint32_t index, std::string ListedChannel::*field,
                           std::string& value);
@@ -70,6 +74,9 @@ class FtdiBridge final : public Bridge {
 FtStatus ListedChannelString(const std::vector<FtdiBridge::ListedChannel>& channels,
                              std::uint32_t index, std::string FtdiBridge::ListedChannel::*field,
                              std::string& value);
+// A USB location as Linux names it: the bus, a dash, then the port numbers from the root hub
+// down, joined by dots ("1-4.2"); just the bus when the ports are unknown.
+std::string UsbLocationText(std::uint8_t bus, const std::vector<std::uint8_t>& ports);
 // The channels a chip with this USB product id offers (FT2232: 2, FT4232: 4, others 1).
 int FtdiChannelCount(std::uint16_t productId);
 // How the vendor's driver names one channel of a chip: description and serial with the channel

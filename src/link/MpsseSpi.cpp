@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/ByteFields.h"
+#include "link/ConnectedProgrammers.h"
 #include "link/ProgrammerError.h"
 
 namespace velto {
@@ -92,34 +93,11 @@ bool MpsseSpi::ConnectUsb() {
         throw ProgrammerError("No USB devices found!");
     }
 
-    // Scan until the programmer's channel A turns up. When it is not there the scan reaches an
-    // index past the last device, whose query fails and ends the connection attempt.
-    int channelADevices = 0;
-    for (std::uint32_t index = 0; index <= 126; ++index) {
-        if (usb_.ReadDescription(index) != FT_OK) {
-            throw ProgrammerError("Error Opening USB Port - unplug and reconnect dongle");
-        }
-        if (usb_.UsbDeviceString != "Dual RS232 A") {
-            continue;
-        }
-        if (usb_.ReadSerial(index) != FT_OK || usb_.UsbDeviceString.empty()) {
-            continue;
-        }
-        ++channelADevices;
-        if (usb_.UsbDeviceString == "ZRMA") {
-            ProgrammerFound = true;
-            break;
-        }
+    if (ChosenProgrammer.empty()) {
+        OpenTheOnlyProgrammer();
+    } else {
+        OpenChosenProgrammer();
     }
-    if (channelADevices == 0) {
-        throw ProgrammerError("No USB Dongle available");
-    }
-
-    usb_.CloseUsbDevice();
-    if (usb_.OpenBySerial("ZRMA") == FT_DEVICE_NOT_FOUND) {
-        throw ProgrammerError("USB device was not found");
-    }
-    OpenedSerial = "ZRMA";
 
     // Only our own dongles carry the marker; byte 8 says whether the supply can be sensed.
     static constexpr std::string_view kMarker = "(C)Velto";
@@ -167,6 +145,63 @@ bool MpsseSpi::ConnectUsb() {
     SetLinkActive();
     Connected = true;
     return true;
+}
+
+void MpsseSpi::OpenTheOnlyProgrammer() {
+    // Several programmers on one PC: taking the first would write to whichever the bus lists
+    // first. An entry that cannot be read is left to the scan below, which reports it.
+    std::vector<ListedProgrammer> listed;
+    try {
+        listed = ListProgrammers(usb_);
+    } catch (const ProgrammerError&) {
+    }
+    if (listed.size() > 1) {
+        throw ProgrammerChoiceNeeded(SeveralProgrammersText(listed));
+    }
+
+    // Scan until the programmer's channel A turns up. When it is not there the scan reaches an
+    // index past the last device, whose query fails and ends the connection attempt.
+    int channelADevices = 0;
+    for (std::uint32_t index = 0; index <= 126; ++index) {
+        if (usb_.ReadDescription(index) != FT_OK) {
+            throw ProgrammerError("Error Opening USB Port - unplug and reconnect dongle");
+        }
+        if (usb_.UsbDeviceString != "Dual RS232 A") {
+            continue;
+        }
+        if (usb_.ReadSerial(index) != FT_OK || usb_.UsbDeviceString.empty()) {
+            continue;
+        }
+        ++channelADevices;
+        if (usb_.UsbDeviceString == "ZRMA") {
+            ProgrammerFound = true;
+            break;
+        }
+    }
+    if (channelADevices == 0) {
+        throw ProgrammerError("No USB Dongle available");
+    }
+
+    usb_.CloseUsbDevice();
+    if (usb_.OpenBySerial("ZRMA") == FT_DEVICE_NOT_FOUND) {
+        throw ProgrammerError("USB device was not found");
+    }
+    OpenedSerial = "ZRMA";
+    OpenedLocation = listed.size() == 1 && listed.front().Serial == OpenedSerial
+                         ? listed.front().Location
+                         : std::string();
+}
+
+void MpsseSpi::OpenChosenProgrammer() {
+    const std::vector<ListedProgrammer> listed = ListProgrammers(usb_);
+    const ListedProgrammer& chosen = FindChosenProgrammer(listed, ChosenProgrammer);
+    usb_.CloseUsbDevice();
+    if (usb_.OpenByIndex(chosen.Index) == FT_DEVICE_NOT_FOUND) {
+        throw ProgrammerError("USB device was not found");
+    }
+    ProgrammerFound = true;
+    OpenedSerial = chosen.Serial;
+    OpenedLocation = chosen.Location;
 }
 
 void MpsseSpi::DisconnectUsb() {

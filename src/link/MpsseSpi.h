@@ -36,7 +36,9 @@ class MpsseSpi {
     MpsseSpi& operator=(const MpsseSpi&) = delete;
 
     // --- Connection ------------------------------------------------------------------------------
-    // Raises ProgrammerError with the user's text on failure.
+    // Opens ChosenProgrammer, or without a choice the one programmer connected. Raises
+    // ProgrammerError with the user's text on failure, ProgrammerChoiceNeeded when several
+    // programmers could be meant.
     bool ConnectUsb();
     // Never raises; callers call it after every operation, successful or not.
     void DisconnectUsb();
@@ -96,6 +98,11 @@ class MpsseSpi {
     // The bridge serial number of the programmer the link opened (empty before a connection);
     // what logs and listings name a programmer by.
     std::string OpenedSerial;
+    // Where the opened programmer is plugged in ("1-4.2"; empty when the bridge cannot tell).
+    std::string OpenedLocation;
+    // The programmer to open: its serial number, or its USB location when several share the
+    // serial. Empty: the only one connected.
+    std::string ChosenProgrammer;
     // The clock-speed index programming mode returns to.
     std::int32_t SpeedIndex = 1;
     bool Connected = false;
@@ -105,6 +112,9 @@ class MpsseSpi {
     bool VoltageSense = false;
 
   private:
+    // The connection scan with no programmer chosen: the programmer's serial number "ZRMA".
+    void OpenTheOnlyProgrammer();
+    void OpenChosenProgrammer();
     void WriteOut(std::uint32_t count);
     // One clock command: `command`, the length of `bytes` less one, then `bytes`.
     void QueueClocked(std::uint8_t command, std::span<const std::uint8_t> bytes);

@@ -15,6 +15,9 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
       Connected(spi_.Connected),
       FirmwareUpdating(spi_.FirmwareUpdating),
       VoltageSense(spi_.VoltageSense),
+      ChosenProgrammer(spi_.ChosenProgrammer),
+      OpenedSerial(spi_.OpenedSerial),
+      OpenedLocation(spi_.OpenedLocation),
       Geometry(identification_.Geometry),
       ProgrammerTag(identification_.ProgrammerTag),
       PageDelay(pages_.PageDelay),
@@ -34,6 +37,14 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
 }
 
 ProgrammerLink::~ProgrammerLink() = default;
+
+std::vector<ListedProgrammer> ProgrammerLink::ListConnectedProgrammers() {
+    UsbTransport& usb = spi_.Usb();
+    // No error boxes: the caller reports what the list says, as the connection does.
+    usb.UsbErrorReporting = false;
+    usb.CountDevices();
+    return ListProgrammers(usb);
+}
 
 std::uint16_t ProgrammerLink::DrawTag() {
     return identification_.DrawRandomTag();

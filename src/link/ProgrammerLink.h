@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hex/MemoryImage.h"
 #include "link/Bridge.h"
 #include "link/Clock.h"
+#include "link/ConnectedProgrammers.h"
 #include "link/DataFlashPages.h"
 #include "link/FirmwareUpdateNeeded.h"
 #include "link/MpsseSpi.h"
@@ -99,6 +101,10 @@ class ProgrammerLink {
     void ToggleForceUpdate() { identification_.ToggleForceUpdate(); }
     const char* ForceUpdateCaption() const { return identification_.ForceUpdateCaption(); }
 
+    // The programmers' bridges connected now (the device list read afresh); raises
+    // ProgrammerError when the list cannot be read.
+    std::vector<ListedProgrammer> ListConnectedProgrammers();
+
     UsbTransport& Usb() { return spi_.Usb(); }
     const UsbTransport& Usb() const { return spi_.Usb(); }
 
@@ -111,6 +117,11 @@ class ProgrammerLink {
     bool& Connected;
     bool& FirmwareUpdating;
     bool& VoltageSense;
+    // Which programmer ConnectUsb opens (serial number or USB location; empty: the only one),
+    // and the serial number and location of the one it opened.
+    std::string& ChosenProgrammer;
+    std::string& OpenedSerial;
+    std::string& OpenedLocation;
     // ProgrammerIdentification
     ProgrammerGeometry& Geometry;
     std::uint16_t& ProgrammerTag;

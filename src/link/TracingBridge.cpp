@@ -66,6 +66,19 @@ FtStatus TracingBridge::OpenBySerialNumber(const std::string& serial) {
     return status;
 }
 
+FtStatus TracingBridge::GetLocation(std::uint32_t index, std::string& location) {
+    const FtStatus status = inner_.GetLocation(index, location);
+    Line("GetLocation " + std::to_string(index) + Status(status) +
+         (status == FT_OK ? " \"" + location + "\"" : std::string()));
+    return status;
+}
+
+FtStatus TracingBridge::OpenByIndex(std::uint32_t index) {
+    const FtStatus status = inner_.OpenByIndex(index);
+    Line("OpenByIndex " + std::to_string(index) + Status(status));
+    return status;
+}
+
 FtStatus TracingBridge::Close() {
     const FtStatus status = inner_.Close();
     Line("Close" + Status(status));

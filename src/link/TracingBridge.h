@@ -24,6 +24,8 @@ class TracingBridge final : public Bridge {
     FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override;
     FtStatus GetDescription(std::uint32_t index, std::string& description) override;
     FtStatus OpenBySerialNumber(const std::string& serial) override;
+    FtStatus GetLocation(std::uint32_t index, std::string& location) override;
+    FtStatus OpenByIndex(std::uint32_t index) override;
     FtStatus Close() override;
     FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override;

@@ -85,6 +85,17 @@ FtStatus UsbTransport::ReadDescription(std::uint32_t index) {
                             kDescriptionTextLimit);
 }
 
+FtStatus UsbTransport::ReadLocation(std::uint32_t index) {
+    return ReadDeviceString("GetFTDeviceLocation", &Bridge::GetLocation, index,
+                            kDescriptionTextLimit);
+}
+
+FtStatus UsbTransport::OpenByIndex(std::uint32_t index) {
+    const FtStatus status = bridge_.OpenByIndex(index);
+    ReportUsbError("Open_USB_Device_By_Index", status);
+    return status;
+}
+
 FtStatus UsbTransport::OpenBySerial(const std::string& serial) {
     const FtStatus status = bridge_.OpenBySerialNumber(serial.substr(0, kOpenSerialLimit));
     ReportUsbError("Open_USB_Device_By_Serial_Number", status);

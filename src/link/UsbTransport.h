@@ -32,7 +32,11 @@ class UsbTransport {
     FtStatus CountDevices();
     FtStatus ReadSerial(std::uint32_t index);
     FtStatus ReadDescription(std::uint32_t index);
+    // The USB location of entry `index` ("1-4.2"), kept in UsbDeviceString.
+    FtStatus ReadLocation(std::uint32_t index);
     FtStatus OpenBySerial(const std::string& serial);
+    // Opens entry `index` of the device list: the one programmer chosen, whatever its serial.
+    FtStatus OpenByIndex(std::uint32_t index);
     FtStatus CloseUsbDevice();
     // Reads `count` bytes into UsbInBuffer from index 0; returns the bytes read.
     std::uint32_t ReadUsbBuffer(std::uint32_t count);

@@ -17,6 +17,9 @@ struct FirmwareUpdateRequest {
     std::string FirmwareFileName;
     // When not empty, the file to program: the one the user was asked about.
     std::filesystem::path FirmwareFile;
+    // The programmer Read chose when several are connected (serial number or USB location);
+    // the update must reach the same one. Empty: the only one connected.
+    std::string Programmer;
 };
 
 // Updates the programmer's own controller firmware inside the progress window. Read calls it

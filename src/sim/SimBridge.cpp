@@ -324,6 +324,14 @@ FtStatus SimBridge::GetDescription(std::uint32_t index, std::string& description
     return FT_OK;
 }
 
+FtStatus SimBridge::GetLocation(std::uint32_t index, std::string& location) {
+    if (engine_->unplugged || index >= devices_.size()) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    location = devices_[index].location;
+    return FT_OK;
+}
+
 FtStatus SimBridge::OpenBySerialNumber(const std::string& serial) {
     Engine& e = *engine_;
     if (e.open) {

@@ -85,10 +85,14 @@ std::optional<std::uint8_t> FirmwareVersionInFlash(const std::vector<std::uint8_
 // ---------------------------------------------------------------------------------------------
 // The bridge's device list.
 
+// Where the simulated programmer is plugged in: bus 1, port 1.
+inline constexpr std::string_view kSimLocation = "1-1";
+
 struct UsbDevice {
     std::string description;
     std::string serial;
-    bool vanishesBeforeOpen = false;  // listed, but gone when it is opened
+    bool vanishesBeforeOpen = false;                   // listed, but gone when it is opened
+    std::string location = std::string(kSimLocation);  // where it is plugged in
 };
 // Channel A and B of the programmer's FT2232, with the programmer on channel A ("ZRMA").
 std::vector<UsbDevice> DefaultDevices();
@@ -160,6 +164,7 @@ class SimBridge : public Bridge {
     FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override;
     FtStatus GetDescription(std::uint32_t index, std::string& description) override;
     FtStatus OpenBySerialNumber(const std::string& serial) override;
+    FtStatus GetLocation(std::uint32_t index, std::string& location) override;
     FtStatus Close() override;
     FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override;

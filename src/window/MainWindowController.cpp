@@ -38,6 +38,9 @@ void MainWindowController::WireButtons() {
 }
 
 ReadOutcome MainWindowController::Read() {
+    if (p_.Chooser != nullptr) {
+        ProgrammerPicker(p_.Link, *p_.Chooser).PickBeforeRead();
+    }
     return commands_.Read();
 }
 

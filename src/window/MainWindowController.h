@@ -9,6 +9,7 @@
 #include "link/ProgrammerLink.h"
 #include "ports/Clipboard.h"
 #include "ports/FirmwareUpdater.h"
+#include "ports/ProgrammerChoiceDialog.h"
 #include "ports/ProgrammerTypeDialog.h"
 #include "ports/ProgressView.h"
 #include "ports/Prompter.h"
@@ -19,6 +20,7 @@
 #include "window/MainLayout.h"
 #include "window/MainWindowModel.h"
 #include "window/ProfileCommands.h"
+#include "window/ProgrammerPicker.h"
 #include "window/SettingsFile.h"
 #include "window/SlotListPanel.h"
 #include "window/SlotListView.h"
@@ -57,6 +59,9 @@ struct MainFormPorts {
     Clipboard& Clip;
     FolderRule Folders;
     MainShell& Shell;
+    // Asks which programmer to use when several are connected (the desktop); without one a
+    // Read with several connected and none chosen refuses, as the command line does.
+    ProgrammerChoiceDialog* Chooser = nullptr;
 };
 
 // The main window's core: the window's controls and state, the device record and the

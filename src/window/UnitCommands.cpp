@@ -130,7 +130,8 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
             // Decided once: the file the question names is the one the update programs, also
             // where identification could not tell which programmer it was.
             FirmwareUpdateRequest request{
-                state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName, {}};
+                state.ProgramFolder, state.SettingsFolder, g.FirmwareFileName, {}, {}};
+            request.Programmer = link.ChosenProgrammer;
             request.FirmwareFile = p_.Updater.FirmwareFileFor(request);
             const std::string text = std::string(e.what()) + "\r" +
                                      "Version:" + g.SoftwareVersionText + "\r" +

@@ -191,6 +191,25 @@ TEST_F(FirmwareUpdateCli, UpdateCommandProgramsTheDefaultFileAndIdentifiesAgain)
     EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC1));
 }
 
+// With two programmers connected the update reaches the chosen one, whether Read offers it or
+// it is asked for, and leaves the other as it was.
+TEST_F(FirmwareUpdateCli, UpdateReachesOnlyTheChosenProgrammer) {
+    for (const Args& args : {Args{"--programmer", "P2A", "list", "--update-firmware"},
+                             Args{"--programmer", "P2A", "firmware", "update", "--yes"}}) {
+        SCOPED_TRACE(args[2]);
+        Prepare(kHandheld);
+        const Result second =
+            Run({"sim", "init", "--serial", "P2A", "--type", "0", "--firmware-version", "C0"});
+        ASSERT_EQ(second.status, kExitOk) << second.err;
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_EQ(sim::LoadSimState(sim_ / "P2A").firmwareVersion,
+                  std::optional<std::uint8_t>(0xC1));
+        EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC0));
+        std::filesystem::remove_all(sim_);
+    }
+}
+
 TEST_F(FirmwareUpdateCli, UpdateOfAnUpToDateProgrammerIsARequestedUpdate) {
     Prepare(kHandheld);
     ASSERT_EQ(Run({"firmware", "update", "--yes"}).status, kExitOk);

@@ -23,6 +23,8 @@ class QueueBridge : public Bridge {
     FtStatus GetSerialNumber(std::uint32_t, std::string&) override { return status; }
     FtStatus GetDescription(std::uint32_t, std::string&) override { return status; }
     FtStatus OpenBySerialNumber(const std::string&) override { return status; }
+    FtStatus GetLocation(std::uint32_t, std::string&) override { return status; }
+    FtStatus OpenByIndex(std::uint32_t) override { return status; }
     FtStatus Close() override { return status; }
     FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
         got = 0;

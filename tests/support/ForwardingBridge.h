@@ -22,6 +22,10 @@ class ForwardingBridge : public Bridge {
     FtStatus OpenBySerialNumber(const std::string& serial) override {
         return inner_.OpenBySerialNumber(serial);
     }
+    FtStatus GetLocation(std::uint32_t index, std::string& location) override {
+        return inner_.GetLocation(index, location);
+    }
+    FtStatus OpenByIndex(std::uint32_t index) override { return inner_.OpenByIndex(index); }
     FtStatus Close() override { return inner_.Close(); }
     FtStatus Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
         return inner_.Read(buffer, count, got);

@@ -25,6 +25,40 @@ bool InputReadable(CliContext& ctx, std::string_view command, const std::string&
     return false;
 }
 
+bool TakeProgrammerOption(CliContext& ctx, Args& args) {
+    static const std::string kOption = "--programmer";
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        std::string value;
+        if (word == kOption) {
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("-")) {
+                ctx.err << "velto: --programmer needs a serial number or USB location. Run "
+                           "'velto --help'.\n";
+                return false;
+            }
+            value = args[++i];
+        } else if (word.starts_with(kOption + "=")) {
+            value = word.substr(kOption.size() + 1);
+            if (value.empty()) {
+                ctx.err << "velto: --programmer needs a serial number or USB location. Run "
+                           "'velto --help'.\n";
+                return false;
+            }
+        } else {
+            rest.push_back(word);
+            continue;
+        }
+        ctx.programmer = value;
+    }
+    args = std::move(rest);
+    return true;
+}
+
 int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,
                   void (*printHelp)(std::ostream&), std::string_view group, std::string_view noun) {
     if (args.empty()) {

@@ -26,6 +26,9 @@ struct CliContext {
     // True once the user asked the tool to stop (Ctrl-C): a DataFlash write or copy then ends
     // after the page in flight, repairing what it started. May be empty.
     std::function<bool()> stopRequested = {};
+    // The programmer chosen with --programmer (serial number or USB location); empty: none,
+    // VELTO_PROGRAMMER may choose.
+    std::string programmer = {};
 };
 
 // The exit status of a command that was stopped by the user, as shells report a SIGINT.
@@ -72,6 +75,11 @@ int RunDetailsCommand(CliContext& ctx, const Args& args);
 int RunProfileCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
 int RunDoctorCommand(CliContext& ctx, const Args& args);
+int RunProgrammersCommand(CliContext& ctx, const Args& args);
+
+// Takes the global option "--programmer SERIAL" (or "--programmer=SERIAL") out of `args`,
+// wherever it stands before a "--", into ctx.programmer. False after a usage error on stderr.
+bool TakeProgrammerOption(CliContext& ctx, Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);

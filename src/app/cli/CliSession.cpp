@@ -94,6 +94,9 @@ CliSession::CliSession(CliContext& ctx, shared::LinkSelection* link, bool assume
       updater_(BridgeOf(link, offlineBridge_), ClockOf(link, offlineClock_), prompter_),
       folders_(FoldersForExecutable(ctx.executable)) {
     link_.StopRequested = ctx.stopRequested;
+    if (link != nullptr) {
+        link_.ChosenProgrammer = link->Programmer();
+    }
     if (devicesFile) {
         deviceFolder_ = MakeDeviceFolder(folders_().ProgramFolder, *devicesFile);
         folders_ = [rule = folders_, folder = deviceFolder_] {

@@ -76,9 +76,10 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         file = std::filesystem::absolute(*fileText);
     }
 
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
     if (!selection) {
-        return kExitFailure;
+        return refused;
     }
     ProgrammerSession programmer(ctx, *selection, yes);
     TerminalPrompter& prompter = programmer.prompter;
@@ -105,6 +106,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     ControllerFlasher probe(selection->GetBridge(), selection->GetClock(), prompter);
     probe.ProgramFolder = link.ProgramFolder;
     probe.SettingsFolder = link.SettingsFolder;
+    probe.ChosenProgrammer = link.ChosenProgrammer;
     if (file) {
         probe.FirmwareFileOverride = *file;
     }
@@ -126,6 +128,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         window.SettingsFolder = link.SettingsFolder;
         window.FirmwareFileName = g.FirmwareFileName;
         window.FirmwareFileOverride = firmwareFile;
+        window.ChosenProgrammer = link.ChosenProgrammer;
         result = window.Run();
         view.Close();
     }

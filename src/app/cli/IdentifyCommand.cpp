@@ -51,9 +51,10 @@ int RunIdentifyCommand(CliContext& ctx, const Args& args) {
         return *status;
     }
 
-    const std::unique_ptr<shared::LinkSelection> link = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> link = OpenLinkSelection(ctx, refused);
     if (!link) {
-        return kExitFailure;
+        return refused;
     }
     ProgrammerSession programmer(ctx, *link, false);
     ProgrammerLink& prog = programmer.prog;

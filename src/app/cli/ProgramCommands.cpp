@@ -98,9 +98,10 @@ void PrintEntry(std::ostream& out, const SlotEntry& entry) {
 int OnProgrammer(CliContext& ctx, const std::string& command, bool yes, bool updateFirmware,
                  const std::optional<std::string>& devices,
                  const std::function<int(MainWindowController&)>& work) {
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
     if (!selection) {
-        return kExitFailure;
+        return refused;
     }
     try {
         std::optional<std::filesystem::path> deviceFile;
@@ -219,9 +220,10 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
     if (!selection) {
-        return kExitFailure;
+        return refused;
     }
     CliSession session(ctx, selection.get(), false);
     session.AllowFirmwareUpdate(updateFirmware);

@@ -2,18 +2,77 @@
 
 #include <exception>
 #include <ostream>
+#include <vector>
 
+#include "link/ConnectedProgrammers.h"
+#include "link/UsbTransport.h"
 #include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
-std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx) {
+namespace {
+
+// Which programmer the command is meant for, told before it starts: kExitOk when it is clear
+// (or nothing is connected, which the command reports in its own words).
+int CheckProgrammerChoice(CliContext& ctx, shared::LinkSelection& selection) {
+    TerminalPrompter quiet(ctx.in, ctx.err, false, false);
+    UsbTransport usb(selection.GetBridge(), quiet);
+    usb.UsbErrorReporting = false;
+    usb.CountDevices();
+    std::vector<ListedProgrammer> listed;
     try {
-        return shared::LinkSelection::FromEnvironment();
+        listed = ListProgrammers(usb);
+    } catch (const ProgrammerError&) {
+        return kExitOk;  // the command's own connection says what is wrong with the list
+    }
+    try {
+        if (selection.Programmer().empty()) {
+            if (listed.size() > 1) {
+                throw ProgrammerChoiceNeeded(SeveralProgrammersText(listed));
+            }
+        } else {
+            FindChosenProgrammer(listed, selection.Programmer());
+        }
+    } catch (const ProgrammerChoiceNeeded& e) {
+        ctx.err << "velto: " << TerminalText(e.what()) << "\n"
+                << "Choose with --programmer SERIAL (or its USB location) or VELTO_PROGRAMMER; "
+                   "'velto programmers' lists them.\n";
+        return kExitUsage;
+    } catch (const ProgrammerError& e) {
+        ctx.err << "velto: " << TerminalText(e.what()) << "\n";
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
+                                                  shared::LinkSelection::AbsentSimulator absent) {
+    std::unique_ptr<shared::LinkSelection> selection;
+    try {
+        selection = shared::LinkSelection::FromEnvironment(shared::ProcessEnvironment, absent);
     } catch (const std::exception& e) {
         ctx.err << "velto: " << e.what() << "\n";
         return nullptr;
     }
+    if (!ctx.programmer.empty()) {
+        selection->ChooseProgrammer(ctx.programmer);
+    }
+    return selection;
+}
+
+std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx, int& failure) {
+    failure = kExitFailure;
+    std::unique_ptr<shared::LinkSelection> selection = SelectLink(ctx);
+    if (!selection) {
+        return nullptr;
+    }
+    if (const int status = CheckProgrammerChoice(ctx, *selection); status != kExitOk) {
+        failure = status;
+        return nullptr;
+    }
+    return selection;
 }
 
 ProgrammerSession::ProgrammerSession(CliContext& ctx, shared::LinkSelection& selection,
@@ -22,6 +81,7 @@ ProgrammerSession::ProgrammerSession(CliContext& ctx, shared::LinkSelection& sel
       prog(selection.GetBridge(), selection.GetClock(), prompter) {
     prog.ProgramFolder = ProgramFolderFor(ctx.executable);
     prog.SettingsFolder = UserSettingsFolder();
+    prog.ChosenProgrammer = selection.Programmer();
 }
 
 }  // namespace velto::cli

@@ -9,9 +9,18 @@
 
 namespace velto::cli {
 
-// The link the environment selects for a command; nullptr once the user has been told on
-// stderr why there is none.
-std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx);
+// The link the environment selects, with the programmer chosen by --programmer or
+// VELTO_PROGRAMMER; nullptr once the user has been told on stderr why there is none.
+std::unique_ptr<shared::LinkSelection> SelectLink(
+    CliContext& ctx,
+    shared::LinkSelection::AbsentSimulator absent = shared::LinkSelection::AbsentSimulator::Refuse);
+
+// The link the environment selects for a command, with the programmer chosen by --programmer
+// or VELTO_PROGRAMMER. Before the command talks to a programmer it makes sure which one is
+// meant: with several connected and none chosen it refuses and lists them (`failure` = 2, bad
+// usage), and a chosen programmer that is not connected is named with those that are (1).
+// nullptr once the user has been told on stderr why there is no link.
+std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx, int& failure);
 
 // What a command that talks to the programmer itself holds: questions on the terminal
 // (`assumeYes` for --yes) and ProgrammerLink over the selected link, looking in the tool's program

@@ -9,6 +9,7 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
+#include "app/cli/SimFolderChoice.h"
 #include "hex/HexFile.h"
 #include "hex/MemoryImage.h"
 #include "sim/SimBridge.h"
@@ -20,13 +21,15 @@ namespace velto::cli {
 namespace {
 
 constexpr const char* kSimHelp =
-    "Usage: velto sim init [--type 0..3] [--dir DIR] [--firmware-version HH] [--from FILE.prg]\n"
-    "                      [--no-eeprom-marker] [--no-voltage-sense]\n"
+    "Usage: velto sim init [--type 0..3] [--dir DIR] [--serial SERIAL] [--firmware-version HH]\n"
+    "                      [--from FILE.prg] [--no-eeprom-marker] [--no-voltage-sense]\n"
     "       velto sim show [--dir DIR]\n"
     "       velto sim fault NAME [ARG] [--dir DIR]\n"
     "       velto sim fault --clear [--dir DIR]\n"
     "\n"
-    "The simulated programmer, used when VELTO_LINK=sim.\n"
+    "The simulated programmer, used when VELTO_LINK=sim. A folder may hold several, one\n"
+    "per serial number: show and fault act on the one --programmer (or VELTO_PROGRAMMER)\n"
+    "chooses, by serial number or location.\n"
     "\n"
     "  init   create a simulated programmer (replacing one already in the folder)\n"
     "  show   print the simulated programmer's state and its faults\n"
@@ -39,6 +42,8 @@ constexpr const char* kSimHelp =
     "                          2 RM-8W 8-way, 3 RM-L4 portable with LCD\n"
     "  --dir DIR               state folder (default: VELTO_SIM_DIR, else the settings\n"
     "                          folder's sim/)\n"
+    "  --serial SERIAL         one more programmer, with this serial number, in the folder's\n"
+    "                          sub-folder SERIAL (default ZRMA: the folder itself)\n"
     "  --firmware-version HH   firmware version the programmer reports, two hex digits\n"
     "                          (default: the version progsetting.ini expects for the type)\n"
     "  --from FILE.prg         fill the DataFlash from a whole-unit file (Intel HEX)\n"
@@ -130,6 +135,8 @@ int RunInit(CliContext& ctx, const Args& args) {
     CLI::App& app = line.App();
     app.add_option("--type", options.type, "programmer type")->check(CLI::Range(0, 3));
     app.add_option("--dir", dirText, "state folder");
+    std::optional<std::string> serial;
+    app.add_option("--serial", serial, "serial number");
     app.add_option("--firmware-version", versionText, "firmware version")
         ->check(CLI::Validator(CheckHexByte, "HH"));
     app.add_option("--from", fromText, "whole-unit file");
@@ -146,7 +153,14 @@ int RunInit(CliContext& ctx, const Args& args) {
         options.from = *fromText;
     options.eepromMarker = !noMarker;
     options.voltageSense = !noVoltageSense;
-    const std::filesystem::path dir = options.dir.value_or(sim::DefaultSimFolder());
+    int refused = kExitUsage;
+    const std::optional<std::filesystem::path> chosen =
+        ChooseSimFolder(ctx, "velto sim init", options.dir.value_or(sim::DefaultSimFolder()),
+                        serial.value_or(""), refused);
+    if (!chosen) {
+        return refused;
+    }
+    const std::filesystem::path& dir = *chosen;
     try {
         const std::uint8_t version =
             options.firmwareVersion.value_or(ExpectedFirmwareVersion(ctx, options.type));
@@ -270,7 +284,13 @@ int RunFault(CliContext& ctx, const Args& args) {
         ctx.err << ". Run 'velto sim fault --help'.\n";
         return kExitUsage;
     }
-    const std::filesystem::path folder = dir.value_or(sim::DefaultSimFolder());
+    int refused = kExitUsage;
+    const std::optional<std::filesystem::path> chosen = ChooseSimFolder(
+        ctx, "velto sim fault", dir.value_or(sim::DefaultSimFolder()), std::nullopt, refused);
+    if (!chosen) {
+        return refused;
+    }
+    const std::filesystem::path& folder = *chosen;
     try {
         if (!sim::SimStateExists(folder)) {
             sim::LoadSimState(folder);  // throws the message naming the folder
@@ -307,7 +327,13 @@ int RunShow(CliContext& ctx, const Args& args) {
     std::optional<std::filesystem::path> dir;
     if (dirText)
         dir = *dirText;
-    const std::filesystem::path folder = dir.value_or(sim::DefaultSimFolder());
+    int refused = kExitUsage;
+    const std::optional<std::filesystem::path> chosen = ChooseSimFolder(
+        ctx, "velto sim show", dir.value_or(sim::DefaultSimFolder()), std::nullopt, refused);
+    if (!chosen) {
+        return refused;
+    }
+    const std::filesystem::path& folder = *chosen;
     try {
         const sim::SimState state = sim::LoadSimState(folder);
         const sim::DataFlashKind& kind = sim::DataFlashOf(state.type);

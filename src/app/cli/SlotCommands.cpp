@@ -168,9 +168,10 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
 
 // Slot N of the connected programmer, after a Read.
 int RunShowProgrammerSlot(CliContext& ctx, int slot, bool updateFirmware) {
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
     if (!selection) {
-        return kExitFailure;
+        return refused;
     }
     CliSession session(ctx, selection.get(), false);
     session.AllowFirmwareUpdate(updateFirmware);

@@ -144,15 +144,17 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         return kExitFailure;
     }
 
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx);
+    int refused = kExitFailure;
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
     if (!selection) {
-        return kExitFailure;
+        return refused;
     }
     TerminalPrompter terminal(ctx.in, ctx.err, ctx.interactive, yes);
     terminal.SetFirmwareUpdateAllowed(updateFirmware);
     CommandPrompter prompter(terminal, file, yes);
     ProgrammerLink link(selection->GetBridge(), selection->GetClock(), prompter);
     link.StopRequested = ctx.stopRequested;
+    link.ChosenProgrammer = selection->Programmer();
     LoaderState state;
     CliWindow window(ctx.err);
     TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);

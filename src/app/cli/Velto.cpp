@@ -36,6 +36,8 @@ constexpr std::array kCommands{
     Subcommand{"profile", RunProfileCommand, "profile show FILE.prj     print a profile"},
     Subcommand{"firmware", RunFirmwareCommand,
                "firmware pack|check|update ...  programmer firmware files and update"},
+    Subcommand{"programmers", RunProgrammersCommand,
+               "programmers [--json]      list the programmers connected to this PC"},
     Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
     Subcommand{"doctor", RunDoctorCommand,
                "doctor                    check this computer's set-up for a real programmer"},
@@ -53,11 +55,16 @@ void PrintHelp(std::ostream& out) {
     out << "\n"
            "Run 'velto COMMAND --help' for the options of a command.\n"
            "\n"
+           "Global option, for every command that talks to a programmer:\n"
+           "  --programmer SERIAL     the programmer to use when several are connected: its\n"
+           "                          serial number, or its USB location (velto programmers)\n"
+           "\n"
            "Environment:\n"
            "  VELTO_LINK=ftdi|sim     the real programmer (default) or the simulated one\n"
            "  VELTO_SIM_DIR=DIR       the simulator's state folder\n"
            "  VELTO_SIM_REALTIME=1    make the simulator's protocol waits real\n"
            "  VELTO_TRACE=FILE        append every bridge call with its bytes to FILE\n"
+           "  VELTO_PROGRAMMER=SERIAL the programmer to use, as --programmer (which outranks it)\n"
            "\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n"
            "A file named on the command line that is missing or cannot be read is a failure\n"
@@ -68,7 +75,11 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int RunVelto(CliContext& ctx, const Args& args) {
-    return RunSubcommand(ctx, args, kCommands, PrintHelp, "velto", "command");
+    Args words = args;
+    if (!TakeProgrammerOption(ctx, words)) {
+        return kExitUsage;
+    }
+    return RunSubcommand(ctx, words, kCommands, PrintHelp, "velto", "command");
 }
 
 }  // namespace velto::cli

@@ -12,11 +12,12 @@ LoaderSession::LoaderSession(SessionPorts ports)
         ownUpdater_ =
             std::make_unique<shared::IspFirmwareUpdater>(ports.LinkBridge, clock_, ports.Prompts);
     }
-    controller_ = std::make_unique<MainWindowController>(
-        MainFormPorts{link_, ports.Prompts, progress_,
-                      ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
-                      ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
-                      std::move(ports.Folders), shell_});
+    controller_ = std::make_unique<MainWindowController>(MainFormPorts{
+        link_, ports.Prompts, progress_,
+        ports.TypeDialog != nullptr ? *ports.TypeDialog : ownTypeDialog_,
+        ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
+        std::move(ports.Folders), shell_, ports.Chooser != nullptr ? ports.Chooser : &ownChooser_});
+    link_.ChosenProgrammer = std::move(ports.Programmer);
     controller_->State.Parameters = std::move(ports.Parameters);
     window_ = std::make_unique<MainWindowWidget>(*controller_, ports.Prompts);
     shell_.Attach(window_.get());

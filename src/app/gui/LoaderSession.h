@@ -7,6 +7,7 @@
 
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindowWidget.h"
+#include "app/gui/ProgrammerChoiceWindow.h"
 #include "app/gui/ProgressWindow.h"
 #include "app/gui/QtPrompter.h"
 #include "app/gui/ResponsiveClock.h"
@@ -27,6 +28,10 @@ struct SessionPorts {
     std::vector<std::string> Parameters;
     ProgrammerTypeDialog* TypeDialog = nullptr;
     FirmwareUpdater* Updater = nullptr;
+    // Which of several connected programmers to use; null means the desktop's own dialog.
+    ProgrammerChoiceDialog* Chooser = nullptr;
+    // The programmer chosen before the window opens (VELTO_PROGRAMMER); empty: none yet.
+    std::string Programmer = {};
 };
 
 // The program's objects for one run: the link, the window core with its main window (created
@@ -56,6 +61,7 @@ class LoaderSession {
     ProgrammerLink link_;
     ProgressWindowFactory progress_;
     QtProgrammerTypeDialog ownTypeDialog_;
+    QtProgrammerChoiceDialog ownChooser_;
     std::unique_ptr<FirmwareUpdater> ownUpdater_;
     QtClipboard clipboard_;
     DesktopShell shell_;

@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
     velto::gui::LoaderSession session(velto::gui::SessionPorts{
         selection->GetBridge(), selection->GetClock(), prompter,
         velto::FoldersForExecutable(QCoreApplication::applicationFilePath().toStdString()),
-        std::move(parameters)});
+        std::move(parameters), nullptr, nullptr, nullptr, selection->Programmer()});
     const bool shown = session.Start([&splash] { splash.hide(); });
     if (!shown) {
         const velto::ReadOutcome& outcome = session.StartOutcome();

@@ -12,6 +12,7 @@ std::filesystem::path IspFirmwareUpdater::FirmwareFileFor(const FirmwareUpdateRe
     ControllerFlasher update(bridge_, clock_, prompter_);
     update.ProgramFolder = request.ProgramFolder;
     update.SettingsFolder = request.SettingsFolder;
+    update.ChosenProgrammer = request.Programmer;
     return update.FirmwareFileFor(
         ResolveProgramFile(request.ProgramFolder, request.FirmwareFileName));
 }
@@ -22,6 +23,7 @@ bool IspFirmwareUpdater::UpdateFirmware(const FirmwareUpdateRequest& request, Pr
     window.SettingsFolder = request.SettingsFolder;
     window.FirmwareFileName = request.FirmwareFileName;
     window.FirmwareFileOverride = request.FirmwareFile;
+    window.ChosenProgrammer = request.Programmer;
     return window.Run() == 0;
 }
 

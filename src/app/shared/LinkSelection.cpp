@@ -6,6 +6,7 @@
 #include "link/FtdiBridge.h"
 #include "link/TracingBridge.h"
 #include "sim/SimBridge.h"
+#include "sim/SimProgrammerFolders.h"
 #include "store/ProgramFiles.h"
 
 namespace velto::shared {
@@ -32,14 +33,20 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
         const std::optional<std::string> dir = environment("VELTO_SIM_DIR");
         selection->simFolder_ =
             dir && !dir->empty() ? std::filesystem::path(*dir) : UserSettingsFolder() / "sim";
-        if (absent == AbsentSimulator::Unplugged && !sim::SimStateExists(selection->simFolder_)) {
+        const std::vector<sim::SimProgrammerFolder> found =
+            sim::FindSimProgrammers(selection->simFolder_);
+        const bool onlyTheFirst =
+            found.size() == 1 && found.front().folder == selection->simFolder_;
+        if (absent == AbsentSimulator::Unplugged && found.empty()) {
             // A bridge with nothing plugged in, as the real one without a programmer.
             auto unplugged = std::make_unique<sim::SimBridge>(sim::SimState{}, sim::SimFaults{});
             unplugged->Devices().clear();
             selection->bridge_ = std::move(unplugged);
-        } else {
+        } else if (found.empty() || onlyTheFirst) {
             // Its own error names the folder and how to create a simulated programmer there.
             selection->bridge_ = sim::OpenPersistentSim(selection->simFolder_);
+        } else {
+            selection->bridge_ = sim::OpenSimUsbBus(selection->simFolder_);
         }
         selection->simulated_ = true;
         if (environment("VELTO_SIM_REALTIME").value_or("") == "1") {
@@ -51,6 +58,7 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
         throw std::runtime_error("VELTO_LINK must be 'ftdi' or 'sim', not '" + link + "'");
     }
 
+    selection->programmer_ = environment("VELTO_PROGRAMMER").value_or("");
     selection->outer_ = selection->bridge_.get();
     const std::string trace = environment("VELTO_TRACE").value_or("");
     if (!trace.empty()) {

@@ -18,7 +18,9 @@ std::optional<std::string> ProcessEnvironment(const char* name);
 // The bridge and clock of one run, as the environment selects them:
 // VELTO_LINK unset or "ftdi" = the real bridge, "sim" = the simulated programmer kept in
 // VELTO_SIM_DIR (default: the settings folder's "sim/"), whose protocol waits are virtual
-// unless VELTO_SIM_REALTIME=1; VELTO_TRACE=FILE appends every bridge call to FILE.
+// unless VELTO_SIM_REALTIME=1; VELTO_TRACE=FILE appends every bridge call to FILE;
+// VELTO_PROGRAMMER=SERIAL (or a USB location) chooses among several programmers. A simulator
+// folder holding several programmers (one folder per serial number) is a bus of all of them.
 class LinkSelection {
   public:
     // What a simulator folder without a programmer in it stands for.
@@ -41,6 +43,10 @@ class LinkSelection {
     bool Simulated() const { return simulated_; }
     // The simulator's state folder (empty for the real bridge).
     const std::filesystem::path& SimFolder() const { return simFolder_; }
+    // The programmer chosen (serial number or USB location); empty: the only one connected.
+    const std::string& Programmer() const { return programmer_; }
+    // A choice on the command line outranks VELTO_PROGRAMMER.
+    void ChooseProgrammer(std::string programmer) { programmer_ = std::move(programmer); }
 
   private:
     LinkSelection() = default;
@@ -51,6 +57,7 @@ class LinkSelection {
     std::unique_ptr<Clock> clock_;
     bool simulated_ = false;
     std::filesystem::path simFolder_;
+    std::string programmer_;
 };
 
 }  // namespace velto::shared
