@@ -70,6 +70,7 @@ int RunDeleteCommand(CliContext& ctx, const Args& args);
 int RunFindCommand(CliContext& ctx, const Args& args);
 int RunDetailsCommand(CliContext& ctx, const Args& args);
 int RunProfileCommand(CliContext& ctx, const Args& args);
+int RunCheckCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.
