@@ -99,10 +99,6 @@ std::optional<SlotDifference> HeaderDifference(const Fields& held, const Fields&
                            : "the device's " + held[i].first + " differs: the slot holds " +
                                  held[i].second + ", the rebuild " + built[i].second;
                 break;
-            case SlotDifferenceKind::Description:
-                text = "the description differs: the slot holds \"" + held[i].second +
-                       "\", the check \"" + built[i].second + "\"";
-                break;
             case SlotDifferenceKind::FileName:
                 text = "another file: the slot was built from " + held[i].second + ", not " +
                        built[i].second;
@@ -115,6 +111,29 @@ std::optional<SlotDifference> HeaderDifference(const Fields& held, const Fields&
         return SlotDifference{kind, text, std::nullopt};
     }
     return std::nullopt;
+}
+
+// The description as typed: behind its slot number and the blank after it.
+std::string TypedDescription(const SlotHeaderBytes& header) {
+    constexpr std::size_t kTyped = SlotHeaderLayout::Description + 4;
+    const std::string text =
+        FilterSlotText(header.data() + kTyped, SlotHeaderLayout::Description +
+                                                   SlotHeaderLayout::DescriptionLength - kTyped);
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string{} : TrimPadding(text.substr(first));
+}
+
+std::optional<SlotDifference> DescriptionDifference(const SlotHeaderBytes& held,
+                                                    const SlotHeaderBytes& built) {
+    const auto begin = static_cast<std::ptrdiff_t>(SlotHeaderLayout::Description);
+    const auto end = begin + static_cast<std::ptrdiff_t>(SlotHeaderLayout::DescriptionLength);
+    if (std::equal(held.begin() + begin, held.begin() + end, built.begin() + begin)) {
+        return std::nullopt;
+    }
+    return SlotDifference{SlotDifferenceKind::Description,
+                          "the description differs: the slot holds \"" + TypedDescription(held) +
+                              "\", the check \"" + TypedDescription(built) + "\"",
+                          std::nullopt};
 }
 
 }  // namespace
@@ -148,6 +167,12 @@ std::optional<SlotDifference> FirstSlotDifference(std::span<const std::uint8_t> 
     const Fields heldFields = DescribeSlotHeader(heldHeader, programmerType);
     const Fields builtFields = DescribeSlotHeader(builtHeader, programmerType);
     for (const SlotDifferenceKind kind : kHeaderKinds) {
+        if (kind == SlotDifferenceKind::Description) {
+            if (auto difference = DescriptionDifference(heldHeader, builtHeader)) {
+                return difference;
+            }
+            continue;
+        }
         if (auto difference = HeaderDifference(heldFields, builtFields, kind)) {
             return difference;
         }

@@ -25,7 +25,8 @@ namespace {
 constexpr int kExitCannotCheck = 2;
 
 void PrintCheckHelp(std::ostream& out) {
-    out << "Usage: velto check SLOT HEXFILE [--device NAME] [--devices INIFILE] [--yes] [--json]\n"
+    out << "Usage: velto check SLOT HEXFILE [--device NAME] [--description TEXT]\n"
+           "                   [--devices INIFILE] [--yes] [--json]\n"
            "\n"
            "Rebuild slot SLOT (1-based, as listed) from HEXFILE with the settings stored in the\n"
            "slot (device, options, description, count limit, as 'velto details' reads them) and\n"
@@ -35,6 +36,7 @@ void PrintCheckHelp(std::ostream& out) {
            "at a data EEPROM address, or a slot longer or shorter than the rebuild.\n"
            "\n"
            "  --device NAME       the device the slot must be for (else the slot's own)\n"
+           "  --description TEXT  the description the slot must have (else the slot's own)\n"
            "  --devices INIFILE   use INIFILE instead of the program's DEVICES.INI\n"
            "  --yes               answer Yes to the build's questions (as New would be answered)\n"
            "  --json              print one JSON document instead of the text (see README)\n"
@@ -50,6 +52,7 @@ struct CheckRequest {
     int slot = 0;
     std::string hexFile;
     std::optional<std::string> device;
+    std::optional<std::string> description;
     std::optional<std::string> devices;
     bool yes = false;
     bool json = false;
@@ -112,7 +115,7 @@ std::optional<CheckResult> CompareSlot(CliContext& ctx, MainWindowController& fo
         return std::nullopt;
     }
     form.SlotOptions().UseHexFile(std::filesystem::absolute(request.hexFile));
-    form.SlotOptions().SetDescription(TrimBlanks(labels.Caption));
+    form.SlotOptions().SetDescription(TrimBlanks(request.description.value_or(labels.Caption)));
     SlotBuildResult built = form.Upload().BuildFromWindow(UploadMode::Replace);
     if (built.Outcome != CommandOutcome::Done) {
         ctx.err << command << ": " << request.hexFile << " could not be built for slot "
@@ -171,6 +174,7 @@ int RunCheckCommand(CliContext& ctx, const Args& args) {
     app.add_option("SLOT", request.slot, "slot number")->required()->check(CLI::Range(1, 31));
     app.add_option("HEXFILE", request.hexFile, "HEX file")->required();
     app.add_option("--device", request.device, "the device the slot must be for");
+    app.add_option("--description", request.description, "the description the slot must have");
     app.add_option("--devices", request.devices, "device database");
     app.add_flag("--json", request.json, "a JSON document");
     AddYesFlag(app, request.yes);
