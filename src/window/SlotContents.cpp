@@ -29,6 +29,11 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ReadSlotContents(
     return slots;
 }
 
+std::string FingerprintCaption(std::optional<std::uint32_t> fingerprint) {
+    return fingerprint ? "Fingerprint: " + FingerprintText(*fingerprint)
+                       : std::string("Fingerprint: right-click the list to read it");
+}
+
 std::optional<std::vector<std::uint32_t>> ReadSlotFingerprints(
     const SlotContentsPorts& ports, const std::vector<std::int32_t>& startPages) {
     const auto slots = ReadSlotContents(ports, startPages);

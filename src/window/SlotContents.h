@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "link/ProgrammerLink.h"
@@ -24,5 +25,8 @@ std::optional<std::vector<std::vector<std::uint8_t>>> ReadSlotContents(
 // Their fingerprints, from the same read.
 std::optional<std::vector<std::uint32_t>> ReadSlotFingerprints(
     const SlotContentsPorts& ports, const std::vector<std::int32_t>& startPages);
+
+// What the label beside the selected slot says: "Fingerprint: 1A2B3C4D", or how to learn it.
+std::string FingerprintCaption(std::optional<std::uint32_t> fingerprint);
 
 }  // namespace velto
