@@ -256,10 +256,6 @@ void SlotListPanel::OnSlotRowClicked() {
     ShowRowLabels(p_.State.Entries, row);
     if (detailsMode_) {
         ApplySlotDetails(row);
-        // Show Slot Details asks for the slot as it is: its fingerprint too, when not known.
-        if (p_.State.Fingerprints.count(p_.State.Entries.Get(row - 1).StartPage()) == 0) {
-            ReadSelectedFingerprint();
-        }
     }
 }
 

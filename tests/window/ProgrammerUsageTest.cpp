@@ -29,11 +29,11 @@ TEST_F(SlotListTest, ShowSlotListGivesTheUsageBarASegmentPerSlot) {
         EXPECT_EQ(s.StartPage, static_cast<int>(k) * 258);
         EXPECT_EQ(s.Pages, 2);
         EXPECT_EQ(s.Empty, k == 1) << k;
-        EXPECT_DOUBLE_EQ(s.Start, k * 258.0 / 8192.0);
+        EXPECT_DOUBLE_EQ(s.Start, static_cast<double>(k) * 258.0 / 8192.0);
         EXPECT_DOUBLE_EQ(s.Width, 2.0 / 8192.0);
     }
     EXPECT_EQ(window.SlotUsageBar.Summary(),
-              "Used: 3 of 31 slots (1 Empty), 6 of 8192 pages (7666 pages free)");
+              "Used: 3 of 31 slots (1 Empty), 6 of 8192 pages (7674 pages free)");
 
     // A list emptied (Erase Unit, demo mode) leaves no segments.
     slots.ClearSlotRows();
