@@ -214,7 +214,7 @@ void MainWindowWidget::BuildControls() {
            Make<QLabel>(p, m.SelectedSlotNumberLabel, {352, 348, 32, 20}));
     b.Bind(m.SelectedDescriptionEdit,
            Make<QLineEdit>(p, m.SelectedDescriptionEdit, {386, 346, 256, 24}));
-    b.Bind(m.SlotFingerprintLabel, Make<QLabel>(p, m.SlotFingerprintLabel, {386, 371, 256, 14}));
+    b.Bind(m.SlotFingerprintLabel, Make<QLabel>(p, m.SlotFingerprintLabel, {386, 370, 256, 13}));
 
     // Slot and programmer commands.
     b.Bind(m.NewSlotButton, Make<QPushButton>(p, m.NewSlotButton, {650, 254, 112, 28}));
