@@ -67,6 +67,8 @@ TEST(UsageBarWindow, ReadFingerprintShowsTheSelectedSlotsFingerprint) {
     ASSERT_NE(action, nullptr);
     action->trigger();
     EXPECT_EQ(label->text().toStdString(), "Fingerprint: " + expected);
+    f.Window().show();
+    testing::SaveScreenshot(f.Window(), "main-window-fingerprint-type3");
 
     // Known from now on: selecting the slot again shows it without reading.
     f.Controller().Slots().SelectSlot(1);
