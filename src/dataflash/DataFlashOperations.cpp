@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "dataflash/PageTransfer.h"
 #include "dataflash/SlotEntry.h"
+#include "dataflash/SlotFingerprint.h"
 #include "dataflash/UnitFile.h"
 #include "hex/HexFile.h"
 #include "store/AtomicFile.h"
@@ -240,6 +242,54 @@ std::optional<std::int32_t> DataFlashOperations::VerifyImageWithProgress(
         OnProgress(n, count);
     }
     return std::nullopt;
+}
+
+std::vector<std::vector<std::uint8_t>> DataFlashOperations::ReadSlotsWithProgress(
+    const std::vector<std::int32_t>& startPages) {
+    ProgressHooks hooks(link_, *this);
+    OperationEnd end(link_, view_);
+    ReadImageScope scope(link_);
+    view_.SetMessage("Checking Programmer");
+    view_.Show();
+    try {
+        link_.IdentifyProgrammer();
+    } catch (const FirmwareUpdateNeeded& e) {
+        throw ProgrammerError(e.what());
+    }
+    const ProgrammerGeometry& geometry = link_.Geometry;
+    const std::int32_t pageSize = std::max(geometry.PageSize, 1);
+    const auto readPage = [&](std::int32_t page) {
+        std::optional<PageBytes> bytes = ReadWholePage(link_, page);
+        if (!bytes) {
+            throw ProgrammerError("Programmer Read Error");
+        }
+        return std::move(*bytes);
+    };
+    view_.SetMessage("Reading Programmer....");
+    std::vector<std::vector<std::uint8_t>> slots;
+    for (std::size_t s = 0; s < startPages.size(); ++s) {
+        OnProgress(static_cast<std::int32_t>(s), static_cast<std::int32_t>(startPages.size()));
+        // The header as the DataFlash holds it says how far the slot goes.
+        std::vector<std::uint8_t> bytes = readPage(startPages[s]);
+        SlotHeaderBytes header{};
+        std::copy_n(bytes.begin(), std::min(bytes.size(), header.size()), header.begin());
+        // A damaged header never sends the read past the slot's pages.
+        const std::int64_t room =
+            geometry.ProgrammerType >= 2 ? geometry.SlotBlockSize : geometry.DataFlashSize;
+        const auto used = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            SlotUsedLength(header, geometry.ProgrammerType, pageSize),
+            static_cast<std::int64_t>(kSlotHeaderSize),
+            std::max<std::int64_t>(room, static_cast<std::int64_t>(kSlotHeaderSize))));
+        for (std::int32_t page = startPages[s] + 1; bytes.size() < used; ++page) {
+            const PageBytes next = readPage(page);
+            bytes.insert(bytes.end(), next.begin(), next.end());
+        }
+        bytes.resize(used);
+        slots.push_back(std::move(bytes));
+    }
+    OnProgress(static_cast<std::int32_t>(startPages.size()),
+               static_cast<std::int32_t>(startPages.size()));
+    return slots;
 }
 
 bool DataFlashOperations::EraseUnitWithProgress() {

@@ -39,6 +39,12 @@ class DataFlashOperations {
     // naming the file and the system's reason; no file is written then, and an earlier file
     // of that name is left as it was.
     bool CopyUnitToFile(const std::filesystem::path& fileName, std::int32_t slotCount);
+    // Reads the used bytes of each slot starting at `startPages` (SlotUsedLength of the header
+    // found there, as the DataFlash holds it now), in order. Raises ProgrammerError
+    // ("Programmer Read Error") when a page cannot be read; the link is closed at the end
+    // either way.
+    std::vector<std::vector<std::uint8_t>> ReadSlotsWithProgress(
+        const std::vector<std::int32_t>& startPages);
     // Erases the whole DataFlash. Raises ProgrammerError with the user's text.
     bool EraseUnitWithProgress();
     // The link's progress target: bar maximum and position.

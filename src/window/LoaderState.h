@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct LoaderState {
     // the second one is the whole-unit file.
     std::vector<std::string> Parameters;
     SlotDirectory Entries;
+    // The fingerprints known for the listed slots, by start page: read on request or taken
+    // from a slot this window wrote. A refill of the list forgets them, as the list is read
+    // afresh.
+    std::map<std::int32_t, std::uint32_t> Fingerprints;
 };
 
 }  // namespace velto

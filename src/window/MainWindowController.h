@@ -81,6 +81,7 @@ class MainWindowController final : public SlotListView {
 
     ProgrammerLink& Link() { return p_.Link; }
     Prompter& Prompts() { return p_.Prompts; }
+    ProgressViewFactory& ProgressWindows() { return p_.ProgressWindows; }
     Clipboard& Clip() { return p_.Clip; }
     MainShell& Shell() { return p_.Shell; }
 

@@ -4,6 +4,7 @@
 
 #include "slot/SlotDescription.h"
 #include "window/Controls.h"
+#include "window/UsageBar.h"
 
 namespace velto::ui {
 
@@ -102,6 +103,9 @@ struct MainWindowModel {
     Button CopyAllAction{"CopyAllAction", "Copy All To Clipboard"};
     Button ShowDetailsAction{"ShowDetailsAction", "Show Slot Details"};
     Button CopyCellAction{"CopyCellAction", "Copy Cell"};
+    Button ReadFingerprintAction{"ReadFingerprintAction", "Read Fingerprint"};
+    // How full the programmer is, beside the slot list's title.
+    UsageBar SlotUsageBar{"SlotUsageBar"};
     Button ShowDetailsButton{"ShowDetailsButton", "Show Slot Details"};
 
     Label SlotHintLabel{"SlotHintLabel", ""};
@@ -113,6 +117,8 @@ struct MainWindowModel {
     // sets them, not names.
     Label SelectedSlotNumberLabel{"SelectedSlotNumberLabel", "Label16"};
     Edit SelectedDescriptionEdit{"SelectedDescriptionEdit", ""};
+    // The selected slot's fingerprint, once known (read on request, or from a write).
+    Label SlotFingerprintLabel{"SlotFingerprintLabel", ""};
     Label SlotUseCountLabel{"SlotUseCountLabel", "Label11"};
 
     Button ForceUpdateButton{"ForceUpdateButton", "Force Update Off", false};

@@ -88,6 +88,14 @@ SlotDetails DecodeSlotDetails(const SlotEntry& entry) {
     return d;
 }
 
+std::string FamilyName(std::int32_t family) {
+    return kFamilyNames.at(static_cast<std::size_t>(family));
+}
+
+std::string ProgramChoiceName(std::int32_t choice) {
+    return kProgramChoiceNames.at(static_cast<std::size_t>(choice));
+}
+
 std::vector<std::string> SlotDetailsLines(const SlotDetails& d) {
     std::vector<std::string> lines{
         std::string("Family: ") + kFamilyNames.at(static_cast<std::size_t>(d.Family)),

@@ -34,6 +34,10 @@ struct SlotDetails {
     std::string Filename;
 };
 
+// The names the window gives a family (ui::kFamily18F...) and a program choice.
+std::string FamilyName(std::int32_t family);
+std::string ProgramChoiceName(std::int32_t choice);
+
 SlotDetails DecodeSlotDetails(const SlotEntry& entry);
 // A readable summary, one "Name: value" line each.
 std::vector<std::string> SlotDetailsLines(const SlotDetails& details);

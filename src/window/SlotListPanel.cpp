@@ -5,7 +5,9 @@
 
 #include "dataflash/SlotWriter.h"
 #include "store/Blanks.h"
+#include "window/ProgrammerUsage.h"
 #include "window/SettingsFile.h"
+#include "window/SlotContents.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 
@@ -28,6 +30,7 @@ SlotListPanel::SlotListPanel(SlotListPorts ports) : p_(ports) {
     w.ShowDetailsAction.OnClick = [this] { ToggleSlotDetails(); };
     w.CopyCellAction.OnClick = [this] { CopyCell(); };
     w.CopyAllAction.OnClick = [this] { CopyAllRows(); };
+    w.ReadFingerprintAction.OnClick = [this] { ReadSelectedFingerprint(); };
 }
 
 void SlotListPanel::ShowRowLabels(const SlotDirectory& entries, std::int32_t row) {
@@ -41,6 +44,29 @@ void SlotListPanel::ShowRowLabels(const SlotDirectory& entries, std::int32_t row
     // The grid pads the description to its width; the box holds what the user would type.
     w.DescriptionEdit.SetText(TrimBlanks(labels.Caption));
     w.SelectedDescriptionEdit.SetText(labels.Caption);
+    const auto known = p_.State.Fingerprints.find(entries.Get(row - 1).StartPage());
+    w.SlotFingerprintLabel.SetCaption(FingerprintCaption(
+        known != p_.State.Fingerprints.end() ? std::optional(known->second) : std::nullopt));
+}
+
+void SlotListPanel::ShowUsage(const SlotDirectory& entries) {
+    p_.Window.SlotUsageBar.SetUsage(UsageOf(entries, p_.Link.Geometry));
+}
+
+bool SlotListPanel::ReadSelectedFingerprint() {
+    const SlotDirectory& entries = p_.State.Entries;
+    const std::int32_t row = p_.Window.SlotGrid.Row();
+    if (row < 1 || row > entries.EntryCount()) {
+        return false;
+    }
+    const std::int32_t start = entries.Get(row - 1).StartPage();
+    const auto read = ReadSlotFingerprints({p_.Link, p_.ProgressWindows, p_.Prompts}, {start});
+    if (!read) {
+        return false;
+    }
+    p_.State.Fingerprints[start] = read->front();
+    p_.Window.SlotFingerprintLabel.SetCaption(FingerprintCaption(read->front()));
+    return true;
 }
 
 void SlotListPanel::FillRows(const SlotDirectory& entries) {
@@ -58,6 +84,7 @@ void SlotListPanel::ShowSingleSlot(const SlotDirectory& entries) {
     ui::MainWindowModel& w = p_.Window;
     w.SlotListTitle.SetLeft(555);
     ClearSlotRows();
+    ShowUsage(entries);
     w.ReplaceSlotButton.Hide();
     w.DeleteSlotButton.Hide();
     w.NewSlotButton.SetCaption("Load");
@@ -82,6 +109,7 @@ void SlotListPanel::ShowSlotList(const SlotDirectory& entries) {
     w.SlotListTitle.SetLeft(346);
     const std::int32_t remembered = w.SlotGrid.Row();
     ClearSlotRows();
+    ShowUsage(entries);
     w.NewSlotButton.Show();
     w.NewSlotButton.SetCaption("New");
     w.ReplaceSlotButton.Show();
@@ -126,6 +154,9 @@ void SlotListPanel::ClearSlotRows() {
     // The title row stays; no blank rows are left to select.
     p_.Window.SlotGrid.ClearRowsBelowTitle();
     p_.Window.SlotGrid.SetRowCount(1);
+    p_.State.Fingerprints.clear();
+    p_.Window.SlotFingerprintLabel.SetCaption("");
+    p_.Window.SlotUsageBar.SetUsage({});
 }
 
 void SlotListPanel::ShowTitleRowOnly() {

@@ -71,6 +71,9 @@ class SlotListPanel {
 
     void CopyCell();
     void CopyAllRows();
+    // Reads the selected slot's used pages and shows its fingerprint beside its labels; false
+    // (and the user told why) when they cannot be read.
+    bool ReadSelectedFingerprint();
 
     bool DetailsMode() const { return detailsMode_; }
     std::int32_t FindStart() const { return findStart_; }
@@ -82,6 +85,7 @@ class SlotListPanel {
   private:
     void ShowRowLabels(const SlotDirectory& entries, std::int32_t row);
     void FillRows(const SlotDirectory& entries);
+    void ShowUsage(const SlotDirectory& entries);
     // False (and the user told) for a family the window does not offer.
     bool CanShowFamily(std::int32_t family);
     void SetIfEnabled(ui::CheckBox& box, bool checked);

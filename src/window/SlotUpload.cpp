@@ -1,8 +1,10 @@
 #include "window/SlotUpload.h"
 
+#include "dataflash/SlotFingerprint.h"
 #include "dataflash/SlotWriter.h"
 #include "slot/SlotGeometry.h"
 #include "slot/UploadDevice.h"
+#include "window/SlotContents.h"
 #include "window/SlotOptionsFromWindow.h"
 
 namespace velto {
@@ -248,6 +250,7 @@ CommandOutcome SlotUpload::Upload() {
     }
 
     SlotDirectory& entries = state.Entries;
+    const std::int32_t startPage = built.Entry->StartPage();
     if (geometry.ProgrammerType < 2) {
         entries.Clear();
     }
@@ -259,6 +262,12 @@ CommandOutcome SlotUpload::Upload() {
         entries.Add(std::move(built.Entry));
     }
     RefillSlotGrid(p_.Contents, geometry.ProgrammerType, entries);
+    // The pages just written (and read back) are the image's: so is the fingerprint of the
+    // slot, which stays selected.
+    const std::uint32_t fingerprint =
+        SlotFingerprint(UsedSlotBytes(slotImage_, geometry.ProgrammerType, geometry.PageSize));
+    state.Fingerprints[startPage] = fingerprint;
+    w.SlotFingerprintLabel.SetCaption(FingerprintCaption(fingerprint));
     return CommandOutcome::Done;
 }
 

@@ -397,7 +397,8 @@ CommandOutcome UnitCommands::CopyUnit() {
     return CommandOutcome::Done;
 }
 
-CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
+CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName,
+                                        std::optional<std::int32_t>* differingPage) {
     ProgrammerLink& link = p_.Link;
     if (p_.State.DemoMode) {
         p_.Prompts.Inform(kNoProgrammer);
@@ -434,6 +435,9 @@ CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName) {
             p_.Prompts.ShowError(e.what());
             return CommandOutcome::Failed;
         }
+    }
+    if (differingPage) {
+        *differingPage = differs;
     }
     if (differs) {
         const std::int32_t pagesPerSlot =

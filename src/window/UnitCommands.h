@@ -58,8 +58,9 @@ class UnitCommands {
     CommandOutcome CopyUnit();
     CommandOutcome EraseUnit();
     // Compares the programmer's DataFlash with a whole-unit file, after a Read; tells the user
-    // the first slot and page that differ.
-    CommandOutcome VerifyUnit(const std::string& fileName);
+    // the first slot and page that differ, and keeps that page in `differingPage` when given.
+    CommandOutcome VerifyUnit(const std::string& fileName,
+                              std::optional<std::int32_t>* differingPage = nullptr);
 
   private:
     // Read; `unattended` runs Load Unit of `unitFile` (or of the file asked for) after a good

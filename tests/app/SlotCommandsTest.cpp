@@ -21,7 +21,10 @@ TEST_F(SlotCommands, BuildWritesASlotThatShowReadsBack) {
         Run({"slot", "build", Blink18(), "--device", "PIC18F4550", "--description", "Blink",
              "--limit", "250", "--led-repeat", "7", "-o", slot});
     ASSERT_EQ(built.status, kExitOk) << built.err;
-    EXPECT_EQ(built.out, slot + ": slot 001 Blink, 264192 bytes, 258 pages\n");
+    EXPECT_EQ(built.out.substr(0, built.out.find('\n') + 1),
+              slot + ": slot 001 Blink, 264192 bytes, 258 pages\n");
+    EXPECT_EQ(built.out.substr(built.out.find('\n') + 1).rfind("Fingerprint: ", 0), 0u)
+        << built.out;
 
     const std::vector<std::uint8_t> bytes = SlotFileBytes(slot, 3);
     EXPECT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 38),

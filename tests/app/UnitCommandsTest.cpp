@@ -96,7 +96,9 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     while (std::getline(lines, line)) {
         rows.push_back(line);
     }
-    ASSERT_EQ(rows.size(), 4u) << list.out;
+    ASSERT_EQ(rows.size(), 5u) << list.out;
+    // Only the pages behind the last slot are free: New appends there.
+    EXPECT_EQ(rows[4], "Used: 3 of 8 slots, 9 of 4096 pages (3069 pages free)");
     for (int k = 0; k < 3; ++k) {
         const std::string& row = rows[static_cast<std::size_t>(k + 1)];
         EXPECT_EQ(row.rfind("00" + std::to_string(k + 1) + " Slot number", 0), 0u) << row;
@@ -124,7 +126,9 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     const Result erased = Run({"erase-unit", "--yes"});
     ASSERT_EQ(erased.status, kExitOk) << erased.err;
     EXPECT_NE(erased.err.find("Programmer Erased"), std::string::npos);
-    EXPECT_EQ(Run({"list"}).out, "The programmer holds no programs.\n");
+    EXPECT_EQ(Run({"list"}).out,
+              "The programmer holds no programs.\n"
+              "Used: 0 of 8 slots, 0 of 4096 pages (4096 pages free)\n");
 }
 
 // Without a terminal and without --yes a question counts as No; on a terminal the answer is

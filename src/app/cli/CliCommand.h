@@ -73,6 +73,7 @@ int RunDeleteCommand(CliContext& ctx, const Args& args);
 int RunFindCommand(CliContext& ctx, const Args& args);
 int RunDetailsCommand(CliContext& ctx, const Args& args);
 int RunProfileCommand(CliContext& ctx, const Args& args);
+int RunCheckCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
 int RunDoctorCommand(CliContext& ctx, const Args& args);
 int RunProgrammersCommand(CliContext& ctx, const Args& args);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "ports/ProgrammerTypeDialog.h"
@@ -12,11 +13,13 @@ namespace velto::cli {
 namespace {
 
 void PrintIdentifyHelp(std::ostream& out) {
-    out << "Usage: velto identify\n"
+    out << "Usage: velto identify [--json]\n"
            "\n"
            "Connects to the programmer, identifies it and prints its type, DataFlash geometry\n"
            "and firmware version, then disconnects. The expected firmware version comes from\n"
-           "progsetting.ini in the program folder.\n";
+           "progsetting.ini in the program folder.\n"
+           "\n"
+           "  --json      print one JSON document instead of the text (see README)\n";
 }
 
 std::string HexByte(std::uint8_t value) {
@@ -47,6 +50,8 @@ void PrintGeometry(std::ostream& out, const ProgrammerGeometry& g) {
 
 int RunIdentifyCommand(CliContext& ctx, const Args& args) {
     CommandLine line("velto identify", PrintIdentifyHelp);
+    bool json = false;
+    line.App().add_flag("--json", json, "a JSON document");
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
@@ -66,7 +71,11 @@ int RunIdentifyCommand(CliContext& ctx, const Args& args) {
         ctx.err << "velto: " << TerminalText(e.what()) << "\n";
         return kExitFailure;
     }
-    PrintGeometry(ctx.out, prog.Geometry);
+    if (json) {
+        PrintJson(ctx.out, ProgrammerJson(prog.Geometry));
+    } else {
+        PrintGeometry(ctx.out, prog.Geometry);
+    }
     prog.DisconnectUsb();
     return kExitOk;
 }

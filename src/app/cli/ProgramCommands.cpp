@@ -6,12 +6,15 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CliSession.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
+#include "dataflash/SlotFingerprint.h"
 #include "ports/CommandOutcome.h"
 #include "window/ProfileCommands.h"
+#include "window/SlotContents.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 
@@ -56,24 +59,27 @@ void PrintDeleteHelp(std::ostream& out) {
 }
 
 void PrintFindHelp(std::ostream& out) {
-    out << "Usage: velto find TEXT [--whole-word] [--match-case]\n\n"
+    out << "Usage: velto find TEXT [--whole-word] [--match-case] [--json]\n\n"
            "Read the programmer and list each slot whose file name or description holds TEXT,\n"
            "in order: slot number, description and file name.\n\n"
            "  --whole-word   the field must be TEXT (trailing blanks aside)\n"
            "  --match-case   letter case counts\n"
+           "  --json         print one JSON document instead of the text (see README)\n"
            "  --update-firmware  take the firmware update the programmer asks for\n"
            "  -h, --help     show this help\n\n"
            "Exit status: 0 found; 1 \"TEXT Not Found\" or a failure; 2 bad usage.\n";
 }
 
 void PrintDetailsHelp(std::ostream& out) {
-    out << "Usage: velto details SLOT [--devices INIFILE] [--save-profile FILE.prj]\n\n"
+    out << "Usage: velto details SLOT [--devices INIFILE] [--save-profile FILE.prj] [--json]\n\n"
            "Read the programmer and print the settings that Show Slot Details gives for slot\n"
            "SLOT: family, device, every option, count limit and current count, LED repeat and\n"
-           "file name. With --save-profile they are also saved as a profile, from which\n"
-           "'velto new --profile' rebuilds the slot.\n\n"
+           "file name, then the slot's fingerprint (read from its used pages). With\n"
+           "--save-profile they are also saved as a profile, from which 'velto new --profile'\n"
+           "rebuilds the slot.\n\n"
            "  --devices INIFILE       use INIFILE instead of the program's DEVICES.INI\n"
            "  --save-profile FILE.prj save the slot's settings as a profile\n"
+           "  --json                  print one JSON document instead of the text (see README)\n"
            "  --update-firmware       take the firmware update the programmer asks for\n"
            "  -h, --help              show this help\n\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n";
@@ -215,6 +221,8 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("TEXT", text, "text to find")->required();
     line.App().add_flag("--whole-word", wholeWord, "whole word");
     line.App().add_flag("--match-case", matchCase, "match case");
+    bool json = false;
+    line.App().add_flag("--json", json, "a JSON document");
     bool updateFirmware = false;
     AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
@@ -233,13 +241,21 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     // Each Find Next of the dialog, to the end of the list.
     const SlotDirectory& entries = session.Controller().State.Entries;
     int found = 0;
+    nlohmann::json matches = nlohmann::json::array();
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
         const SlotEntry& entry = entries.Get(i);
         if (EntryMatchesFind(entry, text, matchCase, wholeWord)) {
             ++found;
-            ctx.out << TrimPadding(entry.Description()) << "\t" << TrimPadding(entry.Filename())
-                    << "\n";
+            if (json) {
+                matches.push_back(SlotJson(entry, i));
+            } else {
+                ctx.out << TrimPadding(entry.Description()) << "\t" << TrimPadding(entry.Filename())
+                        << "\n";
+            }
         }
+    }
+    if (json) {
+        PrintJson(ctx.out, {{"text", text}, {"matches", std::move(matches)}});
     }
     if (found == 0) {
         ctx.err << text << " Not Found\n";
@@ -256,6 +272,8 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
     line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
     line.App().add_option("--devices", devices, "device database");
     line.App().add_option("--save-profile", profile, "profile to write");
+    bool json = false;
+    line.App().add_flag("--json", json, "a JSON document");
     bool updateFirmware = false;
     AddUpdateFirmwareFlag(line.App(), updateFirmware);
     if (const auto status = line.Parse(ctx, args)) {
@@ -274,8 +292,23 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
                 ctx.err << "velto details: slot " << slot << " is empty\n";
                 return kExitFailure;
             }
-            for (const std::string& text : SlotDetailsLines(DecodeSlotDetails(entry))) {
-                ctx.out << text << "\n";
+            const auto fingerprints = ReadSlotFingerprints(
+                {form.Link(), form.ProgressWindows(), form.Prompts()}, {entry.StartPage()});
+            if (!fingerprints) {
+                return kExitFailure;
+            }
+            const SlotDetails details = DecodeSlotDetails(entry);
+            nlohmann::json document;
+            if (json) {
+                document = SlotJson(entry, slot - 1);
+                document["fingerprint"] = FingerprintJson(fingerprints->front());
+                document["settings"] = DetailsJson(details);
+                document["profile"] = nullptr;
+            } else {
+                for (const std::string& text : SlotDetailsLines(details)) {
+                    ctx.out << text << "\n";
+                }
+                ctx.out << "Fingerprint: " << FingerprintText(fingerprints->front()) << "\n";
             }
             if (profile) {
                 if (!form.Slots().ApplySlotDetails(slot)) {
@@ -287,7 +320,14 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
                 form.SlotOptions().UseHexFile(path.parent_path() / "" /
                                               TrimPadding(entry.Filename()));
                 form.Profiles().SaveProfileTo(path);
-                ctx.out << "Profile saved: " << path.string() << "\n";
+                if (json) {
+                    document["profile"] = path.string();
+                } else {
+                    ctx.out << "Profile saved: " << path.string() << "\n";
+                }
+            }
+            if (json) {
+                PrintJson(ctx.out, document);
             }
             return kExitOk;
         });

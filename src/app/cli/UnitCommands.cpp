@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CliPorts.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
@@ -15,6 +16,9 @@
 #include "app/cli/TerminalProgress.h"
 #include "app/cli/TerminalPrompter.h"
 #include "app/shared/IspFirmwareUpdater.h"
+#include "dataflash/SlotFingerprint.h"
+#include "window/ProgrammerUsage.h"
+#include "window/SlotContents.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
 #include "window/UnitCommands.h"
@@ -36,7 +40,8 @@ struct UnitCommandInfo {
 constexpr UnitCommandInfo kUnitCommands[] = {
     {UnitCommand::List, "list", false,
      "Read the programmer and list its slots: description, file name, device, start page,\n"
-     "page count, and for a slot with a limit the chips programmed so far / the limit.\n"},
+     "page count, and for a slot with a limit the chips programmed so far / the limit;\n"
+     "then how full the programmer is: slots used of its maximum, pages used and free.\n"},
     {UnitCommand::CopyUnit, "copy-unit", true,
      "Read the programmer and save its used slots to FILE (a .prg file in Intel HEX). This\n"
      "reads every page of every used slot and takes minutes (about 8 for a full unit). FILE\n"
@@ -55,8 +60,10 @@ constexpr UnitCommandInfo kUnitCommands[] = {
 void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
     const bool verifies = info.command == UnitCommand::LoadUnit;
     const bool lists = info.command == UnitCommand::List;
+    const bool json = lists || info.command == UnitCommand::VerifyUnit;
     out << "Usage: velto " << info.name << (info.takesFile ? " FILE" : "")
-        << (verifies ? " [--no-verify]" : "") << (lists ? " [--tsv]" : "")
+        << (verifies ? " [--no-verify]" : "")
+        << (lists ? " [--tsv | --json] [--fingerprints]" : (json ? " [--json]" : ""))
         << " [--yes] [--update-firmware]\n\n"
         << info.summary
         << "\nQuestions are asked on the terminal. Options:\n"
@@ -65,7 +72,10 @@ void PrintHelp(std::ostream& out, const UnitCommandInfo& info) {
         << (verifies ? kNoVerifyHelp : "")
         << (lists ? "  --tsv       the grid as \"Copy All To Clipboard\" gives it: the title row\n"
                     "              and a row per slot, cells separated by tabs\n"
+                    "  --fingerprints  also read each slot's used pages and show its fingerprint\n"
+                    "              (CRC-32 of what the slot burns; as 'slot build' prints it)\n"
                   : "")
+        << (json ? "  --json      print one JSON document instead of the text (see README)\n" : "")
         << "  --update-firmware  take the firmware update the programmer asks for (--yes\n"
            "              does not); without it the command stops there\n"
         << "  -h, --help  show this help\n"
@@ -91,15 +101,16 @@ class CliWindow final : public SlotListView {
     std::ostream& err_;
 };
 
-void PrintSlots(std::ostream& out, const SlotDirectory& entries) {
+// With `fingerprints` (one per slot) a column shows them before the count.
+void PrintSlots(std::ostream& out, const SlotDirectory& entries,
+                const std::optional<std::vector<std::uint32_t>>& fingerprints) {
     if (entries.EntryCount() == 0) {
         out << "The programmer holds no programs.\n";
         return;
     }
     out << std::left << std::setw(33) << "Description" << std::setw(21) << "Filename"
         << std::setw(13) << "Device" << std::right << std::setw(6) << "Start" << std::setw(7)
-        << "Pages"
-        << "  Count"
+        << "Pages" << (fingerprints ? "  Fingerprint" : "") << "  Count"
         << "\n";
     for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
         const SlotEntry& e = entries.Get(i);
@@ -108,11 +119,46 @@ void PrintSlots(std::ostream& out, const SlotDirectory& entries) {
             << std::setw(6) << e.StartPage() << std::setw(7) << e.PageCount();
         // Chips programmed so far against the slot's limit, when it has one.
         const SlotDetails details = DecodeSlotDetails(e);
+        if (fingerprints) {
+            out << "  " << FingerprintText((*fingerprints)[static_cast<std::size_t>(i)])
+                << (details.CountLimit ? "   " : "");
+        }
         if (details.CountLimit) {
             out << "  " << details.CurrentCount << "/" << *details.CountLimit;
         }
         out << "\n";
     }
+}
+
+nlohmann::json ListJson(const SlotDirectory& entries, const ProgrammerGeometry& geometry,
+                        const std::optional<std::vector<std::uint32_t>>& fingerprints) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (std::int32_t i = 0; i < entries.EntryCount(); ++i) {
+        nlohmann::json slot = SlotJson(entries.Get(i), i);
+        slot["fingerprint"] = FingerprintJson(
+            fingerprints ? std::optional((*fingerprints)[static_cast<std::size_t>(i)])
+                         : std::nullopt);
+        slots.push_back(std::move(slot));
+    }
+    return {{"programmerType", geometry.ProgrammerType},
+            {"slots", std::move(slots)},
+            {"usage", UsageJson(UsageOf(entries, geometry))}};
+}
+
+nlohmann::json VerifyUnitJson(const std::string& file, const ProgrammerGeometry& geometry,
+                              const std::optional<std::int32_t>& differs) {
+    nlohmann::json page = nullptr;
+    nlohmann::json slot = nullptr;
+    if (differs) {
+        page = *differs;
+        // The slot positions of the slot-list programmers; the one-program ones have one.
+        const std::int32_t pagesPerSlot =
+            geometry.ProgrammerType >= 2 && geometry.PageSize > 0
+                ? std::max(geometry.SlotBlockSize / geometry.PageSize, 1)
+                : 0;
+        slot = pagesPerSlot > 0 ? *differs / pagesPerSlot + 1 : 1;
+    }
+    return {{"file", file}, {"matches", !differs}, {"firstDifferentPage", page}, {"slot", slot}};
 }
 
 int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
@@ -125,8 +171,14 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     AddUpdateFirmwareFlag(line.App(), updateFirmware);
     bool verify = true;
     bool tsv = false;
+    bool json = false;
+    bool withFingerprints = false;
     if (info.command == UnitCommand::List) {
         line.App().add_flag("--tsv", tsv, "the grid's clipboard text");
+        line.App().add_flag("--fingerprints", withFingerprints, "read each slot's fingerprint");
+    }
+    if (info.command == UnitCommand::List || info.command == UnitCommand::VerifyUnit) {
+        line.App().add_flag("--json", json, "a JSON document");
     }
     if (info.command == UnitCommand::LoadUnit) {
         AddVerifyFlags(line.App(), verify);
@@ -170,14 +222,29 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
         switch (info.command) {
             case UnitCommand::List: {
                 const ReadOutcome read = commands.Read();
-                if (read.State == ReadState::Normal) {
-                    if (tsv) {
-                        ctx.out << SlotRowsAsTsv(state.Entries) << "\n";
-                    } else {
-                        PrintSlots(ctx.out, state.Entries);
-                    }
-                    status = kExitOk;
+                if (read.State != ReadState::Normal) {
+                    break;
                 }
+                std::optional<std::vector<std::uint32_t>> fingerprints;
+                if (withFingerprints) {
+                    std::vector<std::int32_t> starts;
+                    for (std::int32_t i = 0; i < state.Entries.EntryCount(); ++i) {
+                        starts.push_back(state.Entries.Get(i).StartPage());
+                    }
+                    fingerprints = ReadSlotFingerprints({link, progress, prompter}, starts);
+                    if (!fingerprints) {
+                        break;
+                    }
+                }
+                if (json) {
+                    PrintJson(ctx.out, ListJson(state.Entries, link.Geometry, fingerprints));
+                } else if (tsv) {
+                    ctx.out << SlotRowsAsTsv(state.Entries) << "\n";
+                } else {
+                    PrintSlots(ctx.out, state.Entries, fingerprints);
+                    ctx.out << UsageSummaryText(UsageOf(state.Entries, link.Geometry)) << "\n";
+                }
+                status = kExitOk;
                 break;
             }
             case UnitCommand::CopyUnit:
@@ -194,7 +261,12 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
             }
             case UnitCommand::VerifyUnit:
                 if (commands.Read().State == ReadState::Normal) {
-                    status = ExitFor(commands.VerifyUnit(*file));
+                    std::optional<std::int32_t> differs;
+                    const CommandOutcome outcome = commands.VerifyUnit(*file, &differs);
+                    status = ExitFor(outcome);
+                    if (json && (outcome == CommandOutcome::Done || differs)) {
+                        PrintJson(ctx.out, VerifyUnitJson(*file, link.Geometry, differs));
+                    }
                 }
                 break;
             case UnitCommand::EraseUnit: {

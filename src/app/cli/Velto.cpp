@@ -33,6 +33,8 @@ constexpr std::array kCommands{
                "find TEXT                 list the slots whose file name or description hold TEXT"},
     Subcommand{"details", RunDetailsCommand,
                "details SLOT              the settings a slot was built with"},
+    Subcommand{"check", RunCheckCommand,
+               "check SLOT HEXFILE        does the slot hold exactly what HEXFILE builds?"},
     Subcommand{"profile", RunProfileCommand, "profile show FILE.prj     print a profile"},
     Subcommand{"firmware", RunFirmwareCommand,
                "firmware pack|check|update ...  programmer firmware files and update"},

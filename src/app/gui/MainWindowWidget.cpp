@@ -20,6 +20,7 @@
 #include <QTableWidget>
 
 #include "app/gui/ParallelPorts.h"
+#include "app/gui/UsageBarWidget.h"
 #include "dataflash/SlotEntry.h"
 
 namespace velto::gui {
@@ -168,13 +169,17 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.SlotListTitle, label19);
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("SlotGridMenu"));
-    for (ui::Button* item : {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction}) {
+    for (ui::Button* item :
+         {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction, &m.ReadFingerprintAction}) {
         QAction* action = popup_->addAction(QString());
         action->setObjectName(QString::fromStdString(item->Name()));
         b.Bind(*item, action);
     }
-    auto* grid = Make<QTableWidget>(p, m.SlotGrid, {352, 20, 526, 200});
+    auto* grid = Make<QTableWidget>(p, m.SlotGrid, {352, 20, 526, 188});
     grid->horizontalHeader()->setStretchLastSection(true);
+    // How full the programmer is, right under the slot list.
+    auto* usage = new UsageBarWidget(m.SlotUsageBar, p);
+    usage->setGeometry(352, 211, 526, 10);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     b.Bind(m.SlotGrid, grid, popup_);
     // The widths suit the slot fields in the original's font; this one may be wider. An empty
@@ -209,6 +214,7 @@ void MainWindowWidget::BuildControls() {
            Make<QLabel>(p, m.SelectedSlotNumberLabel, {352, 348, 32, 20}));
     b.Bind(m.SelectedDescriptionEdit,
            Make<QLineEdit>(p, m.SelectedDescriptionEdit, {386, 346, 256, 24}));
+    b.Bind(m.SlotFingerprintLabel, Make<QLabel>(p, m.SlotFingerprintLabel, {386, 370, 256, 13}));
 
     // Slot and programmer commands.
     b.Bind(m.NewSlotButton, Make<QPushButton>(p, m.NewSlotButton, {650, 254, 112, 28}));

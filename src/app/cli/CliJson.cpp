@@ -1,0 +1,91 @@
+#include "app/cli/CliJson.h"
+
+#include <ostream>
+
+#include "dataflash/SlotFingerprint.h"
+#include "ports/ProgrammerTypeDialog.h"
+#include "window/SlotRows.h"
+
+namespace velto::cli {
+
+namespace {
+
+nlohmann::json OptionalNumber(const std::optional<std::uint8_t>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json SlotJson(const SlotEntry& entry, std::int32_t index) {
+    const SlotRowLabels labels = LabelsForSlot(entry, index);
+    const SlotDetails details = DecodeSlotDetails(entry);
+    const bool empty = TrimSpaces(labels.Caption) == "Empty";
+    nlohmann::json count = nullptr;
+    if (details.CountLimit && !empty) {
+        count = {{"programmed", details.CurrentCount}, {"limit", *details.CountLimit}};
+    }
+    return {{"number", index + 1},
+            {"description", TrimSpaces(labels.Caption)},
+            {"empty", empty},
+            {"filename", TrimPadding(entry.Filename())},
+            {"device", TrimPadding(entry.Device())},
+            {"startPage", entry.StartPage()},
+            {"pages", entry.PageCount()},
+            {"count", count}};
+}
+
+nlohmann::json UsageJson(const ProgrammerUsage& usage) {
+    return {{"slotsUsed", usage.SlotsUsed}, {"emptySlots", usage.EmptySlots},
+            {"maxSlots", usage.MaxSlots},   {"pagesUsed", usage.PagesUsed},
+            {"pagesFree", usage.PagesFree}, {"pagesTotal", usage.PagesTotal}};
+}
+
+nlohmann::json ProgrammerJson(const ProgrammerGeometry& g) {
+    const std::int32_t pageSize = g.PageSize > 0 ? g.PageSize : 1;
+    return {{"type", g.ProgrammerType},
+            {"typeName", g.ProgrammerType < kProgrammerTypeItems.size()
+                             ? nlohmann::json(std::string(kProgrammerTypeItems[g.ProgrammerType]))
+                             : nlohmann::json(nullptr)},
+            {"programmer", g.Caption},
+            {"dataFlashSizeBytes", g.DataFlashSize},
+            {"pageSizeBytes", g.PageSize},
+            {"pages", g.DataFlashSize / pageSize},
+            {"maxSlots", g.MaxSlots},
+            {"slotBlockSizeBytes", g.SlotBlockSize},
+            {"slotPages", g.SlotBlockSize / pageSize},
+            {"firmwareVersionExpected", g.ExpectedFirmwareVersion},
+            {"firmwareVersionReported", OptionalNumber(g.ReportedFirmwareVersion)},
+            {"hardwareVersion", OptionalNumber(g.ReportedHardwareVersion)}};
+}
+
+nlohmann::json DetailsJson(const SlotDetails& d) {
+    nlohmann::json document = {
+        {"family", FamilyName(d.Family)},
+        {"device", d.DeviceName},
+        {"highVoltageProgramming", d.HighVoltageOn},
+        {"matchDeviceId", d.MatchDeviceIdOn},
+        {"programUserId", d.ProgramUserIdOn},
+        {"bulkErase", d.BulkEraseOn},
+        {"verifyConfiguration", d.VerifyConfigurationOn},
+        {"preserveDataMemory", d.PreserveDataMemoryOn},
+        {"preserveBootBlock", d.PreserveBootBlockOn},
+        {"vdd3V3", d.Supply3V3On},
+        {"programOptions", d.ProgramChoice ? nlohmann::json(ProgramChoiceName(*d.ProgramChoice))
+                                           : nlohmann::json(nullptr)},
+        {"maskUnusedFuses", d.MaskUnusedFusesOn},
+        {"countLimit", d.CountLimit ? nlohmann::json(*d.CountLimit) : nlohmann::json(nullptr)},
+        {"currentCount", d.CurrentCount},
+        {"ledRepeat", d.LedRepeat},
+        {"filename", d.Filename}};
+    return document;
+}
+
+nlohmann::json FingerprintJson(std::optional<std::uint32_t> fingerprint) {
+    return fingerprint ? nlohmann::json(FingerprintText(*fingerprint)) : nlohmann::json(nullptr);
+}
+
+void PrintJson(std::ostream& out, const nlohmann::json& document) {
+    out << document.dump(2) << "\n";
+}
+
+}  // namespace velto::cli
