@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "link/Clock.h"
+#include "link/FtdiBridge.h"
 #include "link/ProgrammerLink.h"
 #include "link/TracingBridge.h"
 #include "sim/SimBridge.h"
 #include "support/ForwardingBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "usb/UsbBusDouble.h"
 
 namespace velto::linktest {
 
@@ -32,15 +34,26 @@ inline const char* const kDefaultSettings =
     "SVERZRMSUPER=$82\n"
     "HVERZRM=02\n";
 
+// The two ways to the simulated programmer: the Bridge-level simulator, or the real USB
+// bridge's code (FtdiBridge) over the stand-in for libftdi1 and a simulated USB bus.
+enum class LinkPath { Sim, Ftdi };
+
+inline std::string LinkPathName(LinkPath path) {
+    return path == LinkPath::Sim ? "OverSimBridge" : "OverFtdiBridge";
+}
+
 // A link to a simulated programmer on the virtual clock, with a traced bridge and a program
-// folder holding progsetting.ini.
+// folder holding progsetting.ini. The path to the programmer is SimBridge unless `path_` says
+// otherwise; either way `sim_` holds the programmer's state and its bridge chip.
 class LinkFixture : public ::testing::Test {
   protected:
     void Make(int type, std::uint8_t firmwareVersion, sim::SimFaults faults = {}) {
+        Detach();
         sim_ = std::make_unique<sim::SimBridge>(sim::MakeState(type, firmwareVersion), faults);
         Attach();
     }
     void Make(sim::SimState state, sim::SimFaults faults = {}) {
+        Detach();
         sim_ = std::make_unique<sim::SimBridge>(std::move(state), faults);
         Attach();
     }
@@ -87,17 +100,35 @@ class LinkFixture : public ::testing::Test {
         return bytes;
     }
 
+    LinkPath path_ = LinkPath::Sim;
     testing::TempDir dir_;
     std::filesystem::path trace_ = dir_ / "trace.txt";
     VirtualClock clock_;
+    // The USB bridge's own waits for bytes, apart from the protocol's waits on `clock_`.
+    VirtualClock usbClock_;
     testing::ScriptedPrompter prompter_;
     std::unique_ptr<sim::SimBridge> sim_;
+    std::unique_ptr<testing::UsbBusDouble> bus_;
+    std::unique_ptr<FtdiBridge> ftdi_;
     std::unique_ptr<TracingBridge> tracer_;
     std::unique_ptr<ProgrammerLink> prog_;
 
   private:
+    void Detach() {
+        prog_.reset();
+        tracer_.reset();
+        ftdi_.reset();
+        bus_.reset();
+    }
     void Attach() {
-        tracer_ = std::make_unique<TracingBridge>(*sim_, trace_);
+        Bridge* bridge = sim_.get();
+        if (path_ == LinkPath::Ftdi) {
+            bus_ = std::make_unique<testing::UsbBusDouble>();
+            bus_->PlugProgrammer(sim_->Chip());
+            ftdi_ = std::make_unique<FtdiBridge>(usbClock_);
+            bridge = ftdi_.get();
+        }
+        tracer_ = std::make_unique<TracingBridge>(*bridge, trace_);
         prog_ = std::make_unique<ProgrammerLink>(*tracer_, clock_, prompter_);
         prog_->ProgramFolder = dir_.Path();
         prog_->SettingsFolder = dir_.Path();
@@ -106,5 +137,17 @@ class LinkFixture : public ::testing::Test {
         }
     }
 };
+
+// A fixture whose tests run once over each path.
+template <class Fixture>
+class OverBothPaths : public Fixture, public ::testing::WithParamInterface<LinkPath> {
+  protected:
+    OverBothPaths() { this->path_ = this->GetParam(); }
+};
+
+inline const auto kBothPaths = ::testing::Values(LinkPath::Sim, LinkPath::Ftdi);
+inline std::string PathCaseName(const ::testing::TestParamInfo<LinkPath>& param) {
+    return LinkPathName(param.param);
+}
 
 }  // namespace velto::linktest

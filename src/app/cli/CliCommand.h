@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "link/Clock.h"
 
 namespace velto::cli {
 
@@ -26,6 +29,9 @@ struct CliContext {
     // True once the user asked the tool to stop (Ctrl-C): a DataFlash write or copy then ends
     // after the page in flight, repairing what it started. May be empty.
     std::function<bool()> stopRequested = {};
+    // The link's clock; empty = the one VELTO_LINK selects. Tests run the real bridge's code on
+    // a virtual clock with it.
+    std::function<std::unique_ptr<Clock>()> linkClock = {};
 };
 
 // The exit status of a command that was stopped by the user, as shells report a SIGINT.

@@ -9,7 +9,9 @@ namespace velto::cli {
 
 std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx) {
     try {
-        return shared::LinkSelection::FromEnvironment();
+        return shared::LinkSelection::FromEnvironment(
+            shared::ProcessEnvironment, shared::LinkSelection::AbsentSimulator::Refuse,
+            ctx.linkClock ? ctx.linkClock() : nullptr);
     } catch (const std::exception& e) {
         ctx.err << "velto: " << e.what() << "\n";
         return nullptr;
