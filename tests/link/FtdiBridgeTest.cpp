@@ -93,6 +93,26 @@ TEST_F(FtdiBridgeOverUsb, ListsEveryChannelAsTheVendorDriverDoesAndKeepsUnreadab
     EXPECT_EQ(text, "unchanged");
 }
 
+TEST_F(FtdiBridgeOverUsb, SeveralProgrammersOnTheBusEachAnswerOnTheirOwnChannel) {
+    sim::ChipIdentity second;
+    second.serial = "ZRN";
+    sim::Ft2232Chip other(sim::MakeState(3, 0x82), {}, second);
+    bus_.PlugProgrammer(other);
+    const std::vector<std::pair<std::string, std::string>> expected{{"Dual RS232 A", "ZRMA"},
+                                                                    {"Dual RS232 B", "ZRMB"},
+                                                                    {"Dual RS232 A", "ZRNA"},
+                                                                    {"Dual RS232 B", "ZRNB"}};
+    EXPECT_EQ(Listing(), expected);
+    ASSERT_EQ(bridge_.OpenBySerialNumber("ZRNA"), FT_OK);
+    EXPECT_EQ(bridge_.SetLatencyTimer(3), FT_OK);
+    EXPECT_EQ(Send({0x85, 0x85}), FT_OK);
+    EXPECT_TRUE(other.IsOpen());
+    EXPECT_EQ(other.LatencyTimer(), 3);
+    EXPECT_EQ(other.BytesWritten(), 2u);
+    EXPECT_FALSE(chip_.IsOpen());
+    EXPECT_EQ(chip_.BytesWritten(), 0u);
+}
+
 TEST_F(FtdiBridgeOverUsb, AStringQueryWithoutACountListsTheBusFirst) {
     std::string serial;
     EXPECT_EQ(bridge_.GetSerialNumber(1, serial), FT_OK);
@@ -118,12 +138,13 @@ TEST_P(ListingFaults, LeaveAnEmptyListWithTheirStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ListingFaults,
-    ::testing::Values(
-        ListingFault{"LibraryCannotStart", [](testing::UsbFaults& f) { f.newFails = true; }, FT_OK},
-        ListingFault{"BusCannotBeScanned", [](testing::UsbFaults& f) { f.findAllFails = true; },
-                     FT_OTHER_ERROR},
-        ListingFault{"DescriptorUnreadable",
-                     [](testing::UsbFaults& f) { f.descriptorFails = true; }, FT_OK}),
+    ::testing::Values(ListingFault{"LibraryCannotStart",
+                                   [](testing::UsbFaults& f) { f.contextsLeft = 0; }, FT_OK},
+                      ListingFault{"BusCannotBeScanned",
+                                   [](testing::UsbFaults& f) { f.findAllFails = true; },
+                                   FT_OTHER_ERROR},
+                      ListingFault{"DescriptorUnreadable",
+                                   [](testing::UsbFaults& f) { f.descriptorFails = true; }, FT_OK}),
     [](const ::testing::TestParamInfo<ListingFault>& param) { return param.param.name; });
 
 TEST_F(FtdiBridgeOverUsb, OpensTheChannelItsSerialNamesWithShortTransferTimeouts) {
@@ -196,8 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
             "GoneAfterListing",
             [](FtdiBridgeOverUsb*, UsbBusDouble& bus) { bus.Chips()[0].vanishesBeforeOpen = true; },
             FT_DEVICE_NOT_FOUND},
+        OpenFault{"LibraryCannotStartAfterListing",
+                  [](FtdiBridgeOverUsb*, UsbBusDouble& bus) { bus.Faults().contextsLeft = 1; },
+                  FT_DEVICE_NOT_FOUND},
         OpenFault{"LibraryCannotStart",
-                  [](FtdiBridgeOverUsb*, UsbBusDouble& bus) { bus.Faults().newFails = true; },
+                  [](FtdiBridgeOverUsb*, UsbBusDouble& bus) { bus.Faults().contextsLeft = 0; },
                   FT_DEVICE_NOT_FOUND},
         OpenFault{
             "ChannelRefused",

@@ -18,6 +18,7 @@
 #include "support/ForwardingBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "usb/ProgrammerRoute.h"
 #include "usb/UsbBusDouble.h"
 
 namespace velto::linktest {
@@ -34,13 +35,8 @@ inline const char* const kDefaultSettings =
     "SVERZRMSUPER=$82\n"
     "HVERZRM=02\n";
 
-// The two ways to the simulated programmer: the Bridge-level simulator, or the real USB
-// bridge's code (FtdiBridge) over the stand-in for libftdi1 and a simulated USB bus.
-enum class LinkPath { Sim, Ftdi };
-
-inline std::string LinkPathName(LinkPath path) {
-    return path == LinkPath::Sim ? "OverSimBridge" : "OverFtdiBridge";
-}
+using testing::LinkPath;
+using testing::LinkPathName;
 
 // A link to a simulated programmer on the virtual clock, with a traced bridge and a program
 // folder holding progsetting.ini. The path to the programmer is SimBridge unless `path_` says
@@ -104,12 +100,10 @@ class LinkFixture : public ::testing::Test {
     testing::TempDir dir_;
     std::filesystem::path trace_ = dir_ / "trace.txt";
     VirtualClock clock_;
-    // The USB bridge's own waits for bytes, apart from the protocol's waits on `clock_`.
-    VirtualClock usbClock_;
     testing::ScriptedPrompter prompter_;
     std::unique_ptr<sim::SimBridge> sim_;
-    std::unique_ptr<testing::UsbBusDouble> bus_;
-    std::unique_ptr<FtdiBridge> ftdi_;
+    std::unique_ptr<testing::ProgrammerRoute> route_;
+    testing::UsbBusDouble* bus_ = nullptr;  // on the FtdiBridge path
     std::unique_ptr<TracingBridge> tracer_;
     std::unique_ptr<ProgrammerLink> prog_;
 
@@ -117,18 +111,12 @@ class LinkFixture : public ::testing::Test {
     void Detach() {
         prog_.reset();
         tracer_.reset();
-        ftdi_.reset();
-        bus_.reset();
+        route_.reset();
     }
     void Attach() {
-        Bridge* bridge = sim_.get();
-        if (path_ == LinkPath::Ftdi) {
-            bus_ = std::make_unique<testing::UsbBusDouble>();
-            bus_->PlugProgrammer(sim_->Chip());
-            ftdi_ = std::make_unique<FtdiBridge>(usbClock_);
-            bridge = ftdi_.get();
-        }
-        tracer_ = std::make_unique<TracingBridge>(*bridge, trace_);
+        route_ = std::make_unique<testing::ProgrammerRoute>(*sim_, path_);
+        bus_ = route_->Bus();
+        tracer_ = std::make_unique<TracingBridge>(route_->GetBridge(), trace_);
         prog_ = std::make_unique<ProgrammerLink>(*tracer_, clock_, prompter_);
         prog_->ProgramFolder = dir_.Path();
         prog_->SettingsFolder = dir_.Path();

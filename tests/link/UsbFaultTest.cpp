@@ -35,14 +35,14 @@ TEST_P(UsbFaults, EndInTheLinksMessage) {
         EXPECT_EQ(prog_->Geometry.ProgrammerType, 0);
     }
     // However the bytes failed, the bridge never waited longer than its idle limit per read.
-    EXPECT_LE(usbClock_.NowMs(), 64 * FtdiBridge::kReadIdleTimeoutMs);
+    EXPECT_LE(route_->UsbClock().NowMs(), 64 * FtdiBridge::kReadIdleTimeoutMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UsbFaults,
     ::testing::Values(UsbFaultCase{"LibraryCannotStart",
                                    [](testing::UsbBusDouble& bus, sim::SimBridge&) {
-                                       bus.Faults().newFails = true;
+                                       bus.Faults().contextsLeft = 0;
                                    },
                                    "No USB devices found!"},
                       UsbFaultCase{"BusCannotBeScanned",

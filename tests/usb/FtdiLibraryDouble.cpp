@@ -77,8 +77,14 @@ UsbBusDouble::Opening* OpeningOf(ftdi_context* ftdi) {
 }  // namespace
 
 ftdi_context* ftdi_new(void) {
-    if (Bus() != nullptr && Bus()->Faults().newFails) {
-        return nullptr;
+    if (UsbBusDouble* bus = Bus()) {
+        std::uint32_t& left = bus->Faults().contextsLeft;
+        if (left == 0) {
+            return nullptr;
+        }
+        if (left != velto::testing::kAlways) {
+            --left;
+        }
     }
     auto* ftdi = new ftdi_context{};
     ftdi->usb_read_timeout = 5000;
@@ -220,7 +226,9 @@ int ftdi_usb_close(ftdi_context* ftdi) {
     if (velto::sim::Ft2232Chip* far = ftdi->usb_dev->Far()) {
         far->Close();
     }
-    --Bus()->openHandles;
+    if (UsbBusDouble* bus = Bus()) {
+        --bus->openHandles;
+    }
     delete ftdi->usb_dev;
     ftdi->usb_dev = nullptr;
     return 0;

@@ -28,7 +28,8 @@ inline constexpr std::uint32_t kAlways = std::numeric_limits<std::uint32_t>::max
 
 // Faults of the USB level, beside the chip's own (its cable pulled after N bytes...).
 struct UsbFaults {
-    bool newFails = false;      // the library cannot start (no USB subsystem)
+    // The library starts this many more times, then cannot (no USB subsystem).
+    std::uint32_t contextsLeft = kAlways;
     bool findAllFails = false;  // the bus cannot be scanned
     bool descriptorFails = false;
     bool setInterfaceFails = false;
