@@ -105,11 +105,14 @@ TEST(ToolOverFtdiBridge, TracesTheSameBridgeCallsAsTheSimulatedBridge) {
     for (const Route route : {Route::Sim, Route::Ftdi}) {
         Tool tool;
         tool.Start(route);
+        const std::string unit =
+            (std::filesystem::path(VELTO_TEST_DATA) / "unit" / "type2-three-slots.prg").string();
+        ASSERT_EQ(tool.Run({"load-unit", unit, "--yes"}).status, cli::kExitOk);
         const std::string trace = tool.Path("trace.txt");
         ::setenv("VELTO_TRACE", trace.c_str(), 1);
         for (const cli::Args& command :
-             {cli::Args{"identify"}, cli::Args{"list"}, cli::Args{"delete", "1", "--yes"}}) {
-            tool.Run(command);
+             {cli::Args{"identify"}, cli::Args{"list"}, cli::Args{"delete", "2", "--yes"}}) {
+            EXPECT_EQ(tool.Run(command).status, cli::kExitOk) << command[0];
         }
         ::unsetenv("VELTO_TRACE");
         traces[static_cast<int>(route)] = ReadFile(trace);

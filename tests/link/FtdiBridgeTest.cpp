@@ -111,6 +111,8 @@ TEST_F(FtdiBridgeOverUsb, SeveralProgrammersOnTheBusEachAnswerOnTheirOwnChannel)
     EXPECT_EQ(other.BytesWritten(), 2u);
     EXPECT_FALSE(chip_.IsOpen());
     EXPECT_EQ(chip_.BytesWritten(), 0u);
+    EXPECT_EQ(bridge_.Close(), FT_OK);  // before the second chip goes
+    EXPECT_FALSE(other.IsOpen());
 }
 
 TEST_F(FtdiBridgeOverUsb, AStringQueryWithoutACountListsTheBusFirst) {
@@ -421,14 +423,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FtdiBridgeOverUsb, AnEepromThatCannotBeReadOrIsBlankIsReported) {
     ASSERT_EQ(bridge_.OpenBySerialNumber("ZRMA"), FT_OK);
-    std::uint8_t area[64];
-    std::uint32_t got = 5;
-    bus_.Faults().eepromBlank = true;
-    EXPECT_EQ(bridge_.ReadEepromUserArea(area, 64, got), FT_EEPROM_NOT_PROGRAMMED);
-    EXPECT_EQ(got, 0u);
-    bus_.Faults().eepromReadFails = true;
-    EXPECT_EQ(bridge_.ReadEepromUserArea(area, 64, got), FT_EEPROM_READ_FAILED);
-    EXPECT_EQ(got, 0u);
+    const std::pair<void (*)(testing::UsbFaults&), FtStatus> cases[] = {
+        {[](testing::UsbFaults& f) { f.eepromBlank = true; }, FT_EEPROM_NOT_PROGRAMMED},
+        {[](testing::UsbFaults& f) { f.eepromImageMissing = true; }, FT_EEPROM_READ_FAILED},
+        {[](testing::UsbFaults& f) { f.eepromReadFails = true; }, FT_EEPROM_READ_FAILED},
+    };
+    for (const auto& [inject, status] : cases) {
+        SCOPED_TRACE(status);
+        bus_.Faults() = {};
+        inject(bus_.Faults());
+        std::uint8_t area[64];
+        std::uint32_t got = 5;
+        EXPECT_EQ(bridge_.ReadEepromUserArea(area, 64, got), status);
+        EXPECT_EQ(got, 0u);
+    }
 }
 
 TEST_F(FtdiBridgeOverUsb, AForeignChipHasAnEmptyUserArea) {

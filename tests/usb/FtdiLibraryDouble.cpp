@@ -313,7 +313,7 @@ int ftdi_get_eeprom_value(ftdi_context* ftdi, ftdi_eeprom_value value_name, int*
 
 int ftdi_get_eeprom_buf(ftdi_context* ftdi, unsigned char* buf, int size) {
     const std::vector<std::uint8_t>& image = ftdi->eeprom->image;
-    if (image.empty()) {
+    if (image.empty() || Bus()->Faults().eepromImageMissing) {
         return -1;
     }
     // A small EEPROM answers every address: past its end the addresses wrap round.

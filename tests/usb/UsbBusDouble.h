@@ -36,7 +36,8 @@ struct UsbFaults {
     bool latencyFails = false;
     bool bitModeFails = false;
     bool eepromReadFails = false;
-    bool eepromBlank = false;  // the EEPROM size is unknown (an erased EEPROM)
+    bool eepromBlank = false;         // the EEPROM size is unknown (an erased EEPROM)
+    bool eepromImageMissing = false;  // the library hands out no image after reading it
     // Each read hands out at most this many bytes (a USB packet's worth).
     std::uint32_t readPiece = kAlways;
     // Reads that find nothing before the bytes arrive, for every read.
