@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 
 namespace velto {
 
@@ -17,6 +15,8 @@ constexpr int kFtdiDeviceNotFound = -3;
 // A single USB transfer never waits longer than this, so the idle bound of Read holds.
 constexpr int kUsbReadTimeoutMs = 250;
 constexpr int kUsbWriteTimeoutMs = 2000;
+// How long a read waits before it asks the chip again when nothing came.
+constexpr std::uint32_t kReadPollMs = 1;
 
 // The largest EEPROM image libftdi reads (93C66).
 constexpr int kMaxEepromSize = 256;
@@ -91,7 +91,7 @@ std::string UsbLocationText(std::uint8_t bus, const std::vector<std::uint8_t>& p
     return text;
 }
 
-FtdiBridge::FtdiBridge() = default;
+FtdiBridge::FtdiBridge(Clock& clock) : clock_(clock) {}
 
 FtdiBridge::~FtdiBridge() = default;
 
@@ -237,8 +237,7 @@ FtStatus FtdiBridge::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32
     if (!open_) {
         return FT_INVALID_HANDLE;
     }
-    using Steady = std::chrono::steady_clock;
-    auto lastByte = Steady::now();
+    std::uint64_t lastByte = clock_.NowMs();
     while (got < count) {
         const int n =
             ftdi_read_data(open_->ftdi.get(), buffer + got, static_cast<int>(count - got));
@@ -247,13 +246,13 @@ FtStatus FtdiBridge::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32
         }
         if (n > 0) {
             got += static_cast<std::uint32_t>(n);
-            lastByte = Steady::now();
+            lastByte = clock_.NowMs();
             continue;
         }
-        if (Steady::now() - lastByte >= std::chrono::milliseconds(kReadIdleTimeoutMs)) {
+        if (clock_.NowMs() - lastByte >= kReadIdleTimeoutMs) {
             return FT_OK;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock_.Sleep(kReadPollMs);
     }
     return FT_OK;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/Bridge.h"
+#include "link/Clock.h"
 
 namespace velto {
 
@@ -14,13 +15,14 @@ namespace velto {
 // " A"/"A", " B"/"B"... for chips with several channels (an FT2232 with serial "ZRM" and
 // product "Dual RS232" lists "Dual RS232 A" / "ZRMA" and "Dual RS232 B" / "ZRMB"). Opening by
 // such a serial number opens that channel. Failures of libusb or libftdi come back as driver
-// status codes, never as exceptions; a machine without USB access simply has no devices.
+// status codes, never as exceptions; a machine without USB access simply has no devices. The
+// wait for bytes that are slow to come goes through the clock.
 class FtdiBridge final : public Bridge {
   public:
     // Gives up a read after this long without a new byte.
     static constexpr std::uint32_t kReadIdleTimeoutMs = 2000;
 
-    FtdiBridge();
+    explicit FtdiBridge(Clock& clock);
     ~FtdiBridge() override;
     FtdiBridge(const FtdiBridge&) = delete;
     FtdiBridge& operator=(const FtdiBridge&) = delete;
@@ -64,6 +66,7 @@ class FtdiBridge final : public Bridge {
     FtStatus ListedString(std::uint32_t index, std::string ListedChannel::*field,
                           std::string& value);
 
+    Clock& clock_;
     std::vector<ListedChannel> channels_;
     bool listed_ = false;
     std::unique_ptr<Context> open_;

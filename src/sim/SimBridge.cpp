@@ -1,315 +1,46 @@
 #include "sim/SimBridge.h"
 
 #include <algorithm>
-#include <stdexcept>
 
-#include "sim/Controller.h"
+#include "sim/Ft2232Chip.h"
 
 namespace velto::sim {
 
-namespace {
+SimBridge::SimBridge(SimState state, SimFaults faults)
+    : chip_(std::make_unique<Ft2232Chip>(std::move(state), faults)), devices_(DefaultDevices()) {}
 
-constexpr std::uint8_t kBitModeMpsse = 0x02;
-constexpr std::uint8_t kBadCommand = 0xFA;  // the MPSSE engine's answer to an unknown command
+SimBridge::~SimBridge() = default;
 
-// MPSSE opcodes the engine decodes.
-enum : std::uint8_t {
-    kClockBytesInOut = 0x31,
-    kClockBytesOut = 0x11,
-    kClockBytesIn = 0x20,
-    kSetLow = 0x80,
-    kReadLow = 0x81,
-    kSetHigh = 0x82,
-    kReadHigh = 0x83,
-    kLoopbackOn = 0x84,
-    kLoopbackOff = 0x85,
-    kSetDivisor = 0x86,
-};
-
-// Bytes each opcode takes with its arguments; the byte-clocking commands add their data.
-struct OpcodeShape {
-    std::uint8_t opcode;
-    std::size_t length;
-};
-constexpr std::array<OpcodeShape, 10> kOpcodes{{
-    {kClockBytesInOut, 3},
-    {kClockBytesOut, 3},
-    {kClockBytesIn, 3},
-    {kSetLow, 3},
-    {kReadLow, 1},
-    {kSetHigh, 3},
-    {kReadHigh, 1},
-    {kLoopbackOn, 1},
-    {kLoopbackOff, 1},
-    {kSetDivisor, 3},
-}};
-
-std::size_t OpcodeLength(std::uint8_t opcode) {
-    for (const OpcodeShape& s : kOpcodes) {
-        if (s.opcode == opcode) {
-            return s.length;
-        }
-    }
-    return 0;
+SimState& SimBridge::State() {
+    return chip_->State();
+}
+const SimState& SimBridge::State() const {
+    return chip_->State();
+}
+SimFaults& SimBridge::Faults() {
+    return chip_->Faults();
 }
 
-// Low-byte pins.
-constexpr std::uint8_t kSck = 0x01;
-constexpr std::uint8_t kSupplySense = 0x04;  // reads 1 when the programmer has no supply
-constexpr std::uint8_t kResetLines = 0x30;
-// High-byte pins.
-constexpr std::uint8_t kSelectLine = 0x04;  // low = the controller's programming interface
-constexpr std::uint8_t kLinkLine = 0x08;    // low = link active
+namespace {
 
-std::vector<std::uint8_t> UserArea(const SimState& state) {
-    const std::string text = std::string(state.eepromMarker ? "(C)Velto" : "FT2232C ") +
-                             (state.voltageSense ? '1' : '0');
-    std::vector<std::uint8_t> area(text.begin(), text.end());
-    area.resize(32, 0x00);
-    return area;
+// A call's status on a chip: only an open handle talks to it, and not after the cable is pulled.
+FtStatus Usable(const Ft2232Chip& chip) {
+    if (!chip.IsOpen()) {
+        return FT_INVALID_HANDLE;
+    }
+    return chip.Unplugged() ? FT_IO_ERROR : FT_OK;
 }
 
 }  // namespace
 
-struct SimBridge::Engine {
-    Engine(SimState& s, SimFaults& f, std::vector<UsbDevice>& d)
-        : state(s), faults(f), devices(d), isp(s, f, dirty), firmware(s, f, dirty) {}
-
-    SimState& state;
-    SimFaults& faults;
-    std::vector<UsbDevice>& devices;
-    bool dirty = false;
-    detail::AvrIsp isp;
-    detail::ProgrammerFirmware firmware;
-    std::function<void(const SimState&)> saver;
-    std::function<SimFaults()> faultSource;
-    SimFaults sourcedFaults;  // what the source said last
-
-    bool open = false;
-    bool unplugged = false;
-    bool attached = false;  // the open device is the programmer's channel
-    std::uint8_t latency = 16;
-    std::uint8_t mask = 0;
-    std::uint8_t mode = 0;
-    std::uint16_t divisor = 0;
-    std::uint8_t lowValue = 0;
-    std::uint8_t lowDirection = 0;
-    std::uint8_t highValue = 0;
-    std::uint8_t highDirection = 0;
-    bool loopback = false;
-    bool inReset = false;
-    std::vector<std::uint8_t> pending;  // an MPSSE command not yet complete
-    std::deque<std::uint8_t> received;  // bytes clocked in, waiting for Read
-    std::uint64_t written = 0;
-
-    bool Powered() const { return attached && !faults.noSupplyVoltage; }
-
-    void ResetPins() {
-        lowValue = lowDirection = highValue = highDirection = 0;
-        loopback = false;
-        pending.clear();
-        received.clear();
-        UpdateReset();
-    }
-
-    void UpdateReset() {
-        const bool held =
-            (lowDirection & kResetLines) == kResetLines && (lowValue & kResetLines) == 0;
-        if (held && !inReset) {
-            isp.EnterReset();
-        } else if (!held && inReset) {
-            if (isp.LeaveReset()) {
-                LearnFirmwareFromFlash();
-            }
-            firmware.Start();
-        }
-        inReset = held;
-    }
-
-    // The controller starts what its flash now holds.
-    void LearnFirmwareFromFlash() {
-        const std::vector<std::uint8_t>& flash = state.controller.flash;
-        if (std::optional<std::uint8_t> version = FirmwareVersionInFlash(flash)) {
-            state.firmwareVersion = version;
-        } else if (std::all_of(flash.begin(), flash.end(),
-                               [](std::uint8_t b) { return b == 0xFF; })) {
-            state.firmwareVersion.reset();
-        } else {
-            state.firmwareVersion = 0x00;  // some firmware, of no version we can tell
-        }
-        dirty = true;
-    }
-
-    void SetLow(std::uint8_t value, std::uint8_t direction) {
-        const bool sckWasHigh = (lowDirection & lowValue & kSck) != 0;
-        lowValue = value;
-        lowDirection = direction;
-        UpdateReset();
-        if (inReset && !sckWasHigh && (lowDirection & lowValue & kSck) != 0) {
-            isp.SckPulse();
-        }
-    }
-
-    std::uint8_t ReadLow() const {
-        const std::uint8_t inputs = Powered() ? 0 : kSupplySense;
-        return static_cast<std::uint8_t>((lowValue & lowDirection) | (inputs & ~lowDirection));
-    }
-
-    std::uint8_t ReadHigh() const { return static_cast<std::uint8_t>(highValue & highDirection); }
-
-    bool LinkActive() const { return (highDirection & kLinkLine) && !(highValue & kLinkLine); }
-    bool Selected() const { return (highDirection & kSelectLine) && !(highValue & kSelectLine); }
-
-    // One byte over SPI: the controller receives `mosi` and shifts out its answer meanwhile.
-    std::uint8_t Spi(std::uint8_t mosi) {
-        if (loopback) {
-            return mosi;
-        }
-        if (!Powered()) {
-            return 0xFF;
-        }
-        if (inReset) {
-            // Held in reset, the controller's programming interface listens only while the
-            // select line is low.
-            return Selected() ? isp.Clock(mosi) : 0xFF;
-        }
-        return LinkActive() ? firmware.Clock(mosi) : 0xFF;
-    }
-
-    void Run(const std::uint8_t* command, std::size_t length) {
-        const std::size_t dataLength = length > 3 ? length - 3 : 0;
-        switch (command[0]) {
-            case kClockBytesInOut:
-                for (std::size_t i = 0; i < dataLength; ++i) {
-                    received.push_back(Spi(command[3 + i]));
-                }
-                break;
-            case kClockBytesOut:
-                for (std::size_t i = 0; i < dataLength; ++i) {
-                    Spi(command[3 + i]);
-                }
-                break;
-            case kClockBytesIn: {
-                const std::size_t count = (command[1] | std::size_t{command[2]} << 8) + 1;
-                for (std::size_t i = 0; i < count; ++i) {
-                    received.push_back(Spi(0xFF));
-                }
-                break;
-            }
-            case kSetLow:
-                SetLow(command[1], command[2]);
-                break;
-            case kReadLow:
-                received.push_back(ReadLow());
-                break;
-            case kSetHigh:
-                highValue = command[1];
-                highDirection = command[2];
-                break;
-            case kReadHigh:
-                received.push_back(ReadHigh());
-                break;
-            case kLoopbackOn:
-            case kLoopbackOff:
-                loopback = command[0] == kLoopbackOn;
-                break;
-            case kSetDivisor:
-                divisor = static_cast<std::uint16_t>(command[1] | command[2] << 8);
-                break;
-            default:
-                // The FT2232 answers an opcode it does not know with 0xFA and the opcode.
-                received.push_back(kBadCommand);
-                received.push_back(command[0]);
-                break;
-        }
-    }
-
-    // Decodes every complete command; an incomplete one waits for the next write.
-    void Feed(const std::uint8_t* bytes, std::size_t count) {
-        pending.insert(pending.end(), bytes, bytes + count);
-        std::size_t at = 0;
-        while (at < pending.size()) {
-            const std::uint8_t opcode = pending[at];
-            const std::size_t available = pending.size() - at;
-            std::size_t length = std::max<std::size_t>(OpcodeLength(opcode), 1);
-            if (opcode == kClockBytesInOut || opcode == kClockBytesOut) {
-                if (available < 3) {
-                    break;
-                }
-                length = 3 + (pending[at + 1] | std::size_t{pending[at + 2]} << 8) + 1;
-            }
-            if (available < length) {
-                break;
-            }
-            Run(&pending[at], length);
-            at += length;
-        }
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-
-    void Unplug() {
-        unplugged = true;
-        ResetPins();  // the programmer side sees its lines let go
-    }
-
-    FtStatus Usable() const {
-        if (!open) {
-            return FT_INVALID_HANDLE;
-        }
-        return unplugged ? FT_IO_ERROR : FT_OK;
-    }
-
-    bool Save() {
-        if (!dirty || !saver) {
-            return true;
-        }
-        try {
-            saver(state);
-            dirty = false;
-            return true;
-        } catch (...) {
-            return false;  // kept dirty: the next Close or the destructor tries again
-        }
-    }
-};
-
-SimBridge::SimBridge(SimState state, SimFaults faults)
-    : state_(std::move(state)), faults_(faults), devices_(DefaultDevices()) {
-    const DataFlashKind& kind = DataFlashOf(state_.type);  // rejects an unknown type
-    state_.dataFlash.resize(kind.size, 0xFF);
-    if (state_.controller.flash.empty()) {
-        const ControllerKind* controller = ControllerWithSignature(state_.controller.signature);
-        state_.controller.flash.assign(controller != nullptr
-                                           ? controller->flashSize
-                                           : ControllerForType(state_.type).flashSize,
-                                       0xFF);
-    }
-    engine_ = std::make_unique<Engine>(state_, faults_, devices_);
-}
-
-SimBridge::~SimBridge() {
-    engine_->Save();
-}
-
 FtStatus SimBridge::GetDeviceCount(std::uint32_t& count) {
-    Engine& e = *engine_;
-    if (e.faultSource && !e.open) {
-        // Only a change of the source counts: faults a test sets on the bridge itself stay.
-        const SimFaults now = e.faultSource();
-        if (!(now == e.sourcedFaults)) {
-            e.sourcedFaults = now;
-            faults_ = now;
-            e.written = 0;
-            e.unplugged = false;
-            e.firmware.ResetCounts();
-        }
-    }
-    count = engine_->unplugged ? 0 : static_cast<std::uint32_t>(devices_.size());
+    chip_->Enumerated();
+    count = chip_->Unplugged() ? 0 : static_cast<std::uint32_t>(devices_.size());
     return FT_OK;
 }
 
 FtStatus SimBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {
-    if (engine_->unplugged || index >= devices_.size()) {
+    if (chip_->Unplugged() || index >= devices_.size()) {
         return FT_DEVICE_NOT_FOUND;
     }
     serial = devices_[index].serial;
@@ -317,7 +48,7 @@ FtStatus SimBridge::GetSerialNumber(std::uint32_t index, std::string& serial) {
 }
 
 FtStatus SimBridge::GetDescription(std::uint32_t index, std::string& description) {
-    if (engine_->unplugged || index >= devices_.size()) {
+    if (chip_->Unplugged() || index >= devices_.size()) {
         return FT_DEVICE_NOT_FOUND;
     }
     description = devices_[index].description;
@@ -333,187 +64,139 @@ FtStatus SimBridge::GetLocation(std::uint32_t index, std::string& location) {
 }
 
 FtStatus SimBridge::OpenBySerialNumber(const std::string& serial) {
-    Engine& e = *engine_;
-    if (e.open) {
+    if (chip_->IsOpen()) {
         return FT_DEVICE_NOT_OPENED;  // one handle at a time
     }
     const auto device = std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice& d) {
         return d.serial == serial && !d.vanishesBeforeOpen;
     });
-    if (e.unplugged || device == devices_.end()) {
+    if (chip_->Unplugged() || device == devices_.end()) {
         return FT_DEVICE_NOT_FOUND;
     }
-    e.open = true;
-    e.attached = serial == kProgrammerSerial;
-    e.latency = 16;
-    e.mask = e.mode = 0;
-    e.ResetPins();
+    chip_->Open(serial == kProgrammerSerial ? 0 : 1);
     return FT_OK;
 }
 
 FtStatus SimBridge::Close() {
-    Engine& e = *engine_;
-    if (!e.open) {
+    if (!chip_->IsOpen()) {
         return FT_INVALID_HANDLE;
     }
-    e.ResetPins();
-    e.open = false;
-    e.attached = false;
-    return e.Save() ? FT_OK : FT_OTHER_ERROR;
+    return chip_->Close() ? FT_OK : FT_OTHER_ERROR;
 }
 
 FtStatus SimBridge::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
     got = 0;
-    Engine& e = *engine_;
-    if (const FtStatus status = e.Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    while (got < count && !e.received.empty()) {
-        buffer[got++] = e.received.front();
-        e.received.pop_front();
-    }
+    got = chip_->Read(buffer, count);
     return FT_OK;
 }
 
 FtStatus SimBridge::Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) {
     put = 0;
-    Engine& e = *engine_;
-    if (const FtStatus status = e.Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    const std::uint64_t room =
-        faults_.unplugAfterBytes > e.written ? faults_.unplugAfterBytes - e.written : 0;
-    const auto taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, room));
-    e.written += taken;
-    if (e.mode == kBitModeMpsse) {
-        e.Feed(buffer, taken);
-    }
-    put = taken;
-    if (taken < count) {
-        e.Unplug();
-        return FT_IO_ERROR;
-    }
-    return FT_OK;
+    put = chip_->Write(buffer, count);
+    return put < count ? FT_IO_ERROR : FT_OK;
 }
 
 FtStatus SimBridge::GetQueueStatus(std::uint32_t& count) {
     count = 0;
-    if (const FtStatus status = engine_->Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    count = static_cast<std::uint32_t>(engine_->received.size());
+    count = chip_->QueuedBytes();
     return FT_OK;
 }
 
 FtStatus SimBridge::ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t size,
                                        std::uint32_t& got) {
     got = 0;
-    if (const FtStatus status = engine_->Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    const std::vector<std::uint8_t> area = UserArea(state_);
+    const std::vector<std::uint8_t> area = chip_->UserArea();
     got = std::min(size, static_cast<std::uint32_t>(area.size()));
     std::copy_n(area.begin(), got, buffer);
     return FT_OK;
 }
 
 FtStatus SimBridge::SetLatencyTimer(std::uint8_t milliseconds) {
-    if (const FtStatus status = engine_->Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    engine_->latency = milliseconds;
+    chip_->SetLatencyTimer(milliseconds);
     return FT_OK;
 }
 
 FtStatus SimBridge::SetBitMode(std::uint8_t mask, std::uint8_t mode) {
-    Engine& e = *engine_;
-    if (const FtStatus status = e.Usable(); status != FT_OK) {
+    if (const FtStatus status = Usable(*chip_); status != FT_OK) {
         return status;
     }
-    e.mask = mask;
-    e.mode = mode;
-    e.ResetPins();
-    if (mode == kBitModeMpsse) {
-        // The mask makes its pins outputs, driven low until the first pin command.
-        e.lowDirection = mask;
-        e.UpdateReset();
-    }
+    chip_->SetBitMode(mask, mode);
     return FT_OK;
 }
 
 void SimBridge::PowerCycle() {
-    engine_->firmware.PowerCycle();
-    if (engine_->inReset) {
-        engine_->isp.EnterReset();
-    }
+    chip_->PowerCycle();
 }
 
 void SimBridge::SetSaver(std::function<void(const SimState&)> saver) {
-    engine_->saver = std::move(saver);
+    chip_->SetSaver(std::move(saver));
 }
 
 void SimBridge::SetFaultSource(std::function<SimFaults()> source) {
-    engine_->faultSource = std::move(source);
-    engine_->sourcedFaults = faults_;
+    chip_->SetFaultSource(std::move(source));
 }
 
 void SimBridge::SetDataFlashWriter(
     std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)> writer) {
-    if (!writer) {
-        engine_->firmware.OnDataFlashChanged = nullptr;
-        return;
-    }
-    engine_->firmware.OnDataFlashChanged = [this, writer = std::move(writer)](std::uint32_t offset,
-                                                                              std::uint32_t count) {
-        const std::vector<std::uint8_t>& flash = state_.dataFlash;
-        if (offset < flash.size()) {
-            writer(offset, flash.data() + offset,
-                   std::min<std::size_t>(count, flash.size() - offset));
-        }
-    };
+    chip_->SetDataFlashWriter(std::move(writer));
 }
 
 bool SimBridge::IsOpen() const {
-    return engine_->open;
+    return chip_->IsOpen();
 }
 bool SimBridge::Unplugged() const {
-    return engine_->unplugged;
+    return chip_->Unplugged();
 }
 std::uint8_t SimBridge::LatencyTimer() const {
-    return engine_->latency;
+    return chip_->LatencyTimer();
 }
 std::uint8_t SimBridge::BitModeMask() const {
-    return engine_->mask;
+    return chip_->BitModeMask();
 }
 std::uint8_t SimBridge::BitMode() const {
-    return engine_->mode;
+    return chip_->BitMode();
 }
 std::uint16_t SimBridge::ClockDivisor() const {
-    return engine_->divisor;
+    return chip_->ClockDivisor();
 }
 std::uint8_t SimBridge::LowPinValue() const {
-    return engine_->lowValue;
+    return chip_->LowPinValue();
 }
 std::uint8_t SimBridge::LowPinDirection() const {
-    return engine_->lowDirection;
+    return chip_->LowPinDirection();
 }
 std::uint8_t SimBridge::HighPinValue() const {
-    return engine_->highValue;
+    return chip_->HighPinValue();
 }
 std::uint8_t SimBridge::HighPinDirection() const {
-    return engine_->highDirection;
+    return chip_->HighPinDirection();
 }
 bool SimBridge::ControllerInReset() const {
-    return engine_->inReset;
+    return chip_->ControllerInReset();
 }
 bool SimBridge::ProgrammingEnabled() const {
-    return engine_->inReset && engine_->isp.Enabled();
+    return chip_->ProgrammingEnabled();
 }
 std::uint16_t SimBridge::ProgrammerTag() const {
-    return engine_->firmware.Tag();
+    return chip_->ProgrammerTag();
 }
 std::uint64_t SimBridge::BytesWritten() const {
-    return engine_->written;
+    return chip_->BytesWritten();
 }
 
 }  // namespace velto::sim

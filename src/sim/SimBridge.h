@@ -147,11 +147,14 @@ SimFaults LoadSimFaults(const std::filesystem::path& dir);
 void SetSimFault(const std::filesystem::path& dir, const SimFaultKind& kind, std::uint64_t value);
 void ClearSimFaults(const std::filesystem::path& dir);
 
+class Ft2232Chip;
+
 // ---------------------------------------------------------------------------------------------
-// The simulated bridge: the FT2232 with its MPSSE engine, and behind its SPI lines the
-// programmer's controller, which in reset is the AVR in serial-programming mode and otherwise
-// runs the programmer firmware on the DataFlash. Never blocks: Read returns what earlier
-// commands clocked in, and fewer bytes than asked when there are no more.
+// The simulated bridge: the bridge driver's calls on the programmer's FT2232 (Ft2232Chip: its
+// MPSSE engine, and behind its SPI lines the programmer's controller, which in reset is the AVR
+// in serial-programming mode and otherwise runs the programmer firmware on the DataFlash) and a
+// device list. Never blocks: Read returns what earlier commands clocked in, and fewer bytes
+// than asked when there are no more.
 class SimBridge : public Bridge {
   public:
     explicit SimBridge(SimState state, SimFaults faults = {});
@@ -175,10 +178,13 @@ class SimBridge : public Bridge {
     FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override;
 
     // The programmer's state; changes take effect at once.
-    SimState& State() { return state_; }
-    const SimState& State() const { return state_; }
-    SimFaults& Faults() { return faults_; }
+    SimState& State();
+    const SimState& State() const;
+    SimFaults& Faults();
     std::vector<UsbDevice>& Devices() { return devices_; }
+    // The bridge chip this bridge drives; a USB-level stand-in of the FTDI library can drive
+    // the same chip.
+    Ft2232Chip& Chip() { return *chip_; }
 
     // Power off and on: the tag is forgotten and a pending page-size change takes effect.
     void PowerCycle();
@@ -211,11 +217,8 @@ class SimBridge : public Bridge {
     std::uint64_t BytesWritten() const;
 
   private:
-    struct Engine;
-    SimState state_;
-    SimFaults faults_;
+    std::unique_ptr<Ft2232Chip> chip_;
     std::vector<UsbDevice> devices_;
-    std::unique_ptr<Engine> engine_;
 };
 
 // ---------------------------------------------------------------------------------------------

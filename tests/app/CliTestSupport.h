@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,12 +21,15 @@ struct CliResult {
 
 // Runs the tool as `executable` (whose folder is the program folder unless VELTO_PROGRAM_DIR
 // says otherwise) with `input` on stdin.
+// `linkClock`, when given, is the link's clock (see CliContext).
 inline CliResult RunCli(const std::filesystem::path& executable, const cli::Args& args,
-                        const std::string& input = "", bool interactive = false) {
+                        const std::string& input = "", bool interactive = false,
+                        std::function<std::unique_ptr<Clock>()> linkClock = {}) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     cli::CliContext ctx{executable, in, out, err, interactive};
+    ctx.linkClock = std::move(linkClock);
     const int status = cli::RunVelto(ctx, args);
     return {status, out.str(), err.str()};
 }

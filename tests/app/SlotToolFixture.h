@@ -15,6 +15,7 @@
 #include "link/ProgrammerLink.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
+#include "usb/UsbBusDouble.h"
 
 namespace velto::testing {
 
@@ -40,7 +41,20 @@ class SlotTool : public ::testing::Test {
     static std::string Blink16() { return Fixture("pic16f877a_blink.hex"); }
 
     CliResult Run(const cli::Args& args, const std::string& input = "", bool interactive = false) {
-        return RunCli(Program() / "velto", args, input, interactive);
+        if (!bus_) {
+            return RunCli(Program() / "velto", args, input, interactive);
+        }
+        return RunCli(Program() / "velto", args, input, interactive,
+                      [] { return std::make_unique<VirtualClock>(); });
+    }
+    // From now on the tool reaches the simulated programmer as it reaches a real one
+    // (VELTO_LINK=ftdi): FtdiBridge over the stand-in for libftdi1, on a USB bus whose
+    // programmer keeps its state in the simulator folder.
+    void PlugIntoUsb() {
+        usbProgrammer_ = sim::OpenPersistentSim(dir_ / "sim");
+        bus_ = std::make_unique<UsbBusDouble>();
+        bus_->PlugProgrammer(usbProgrammer_->Chip());
+        ::setenv("VELTO_LINK", "ftdi", 1);
     }
     void InitSim(int type) {
         ASSERT_EQ(Run({"sim", "init", "--type", std::to_string(type)}).status, cli::kExitOk);
@@ -102,6 +116,8 @@ class SlotTool : public ::testing::Test {
 
     TempDir dir_;
     SimulatedToolEnvironment environment_{dir_ / "sim", dir_ / "data", dir_ / "program"};
+    std::unique_ptr<sim::SimBridge> usbProgrammer_;
+    std::unique_ptr<UsbBusDouble> bus_;
 };
 
 inline bool Contains(const std::string& text, const std::string& part) {

@@ -19,6 +19,7 @@
 #include "support/ForwardingBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "usb/ProgrammerRoute.h"
 
 namespace velto {
 namespace {
@@ -128,8 +129,11 @@ class FirmwareUpdate : public ::testing::Test {
         state.controller.lowFuse = lowFuse;
         state.controller.highFuse = highFuse;
         oldFlash_ = state.controller.flash;
+        bridge_.reset();
+        route_.reset();
         sim_ = std::make_unique<sim::SimBridge>(std::move(state), faults);
-        bridge_ = std::make_unique<CountingBridge>(*sim_);
+        route_ = std::make_unique<testing::ProgrammerRoute>(*sim_, path_);
+        bridge_ = std::make_unique<CountingBridge>(route_->GetBridge());
         WriteTextFile(dir_ / "progsetting.ini", kSettings);
         std::filesystem::create_directories(dir_ / "FirmWare");
         WriteTextFile(FilePath(), FirmwareFile(controller.flashSize, controller.version));
@@ -157,10 +161,12 @@ class FirmwareUpdate : public ::testing::Test {
         return {from, waits.end()};
     }
 
+    testing::LinkPath path_ = testing::LinkPath::Sim;
     TempDir dir_;
     Controller controller_ = kAtmega8515;
     std::vector<std::uint8_t> oldFlash_;
     std::unique_ptr<sim::SimBridge> sim_;
+    std::unique_ptr<testing::ProgrammerRoute> route_;
     std::unique_ptr<CountingBridge> bridge_;
     VirtualClock clock_;
     testing::ScriptedPrompter prompter_;
@@ -179,7 +185,20 @@ std::vector<std::uint32_t> Concat(std::initializer_list<std::vector<std::uint32_
     return all;
 }
 
-TEST_F(FirmwareUpdate, Atmega8515WithRightFusesIsProgrammedVerifiedAndRunsTheNewVersion) {
+// The updates of both controllers run over the real bridge's code too.
+class FirmwareUpdateOverBothPaths : public FirmwareUpdate,
+                                    public ::testing::WithParamInterface<testing::LinkPath> {
+  protected:
+    FirmwareUpdateOverBothPaths() { path_ = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, FirmwareUpdateOverBothPaths,
+                         ::testing::Values(testing::LinkPath::Sim, testing::LinkPath::Ftdi),
+                         [](const ::testing::TestParamInfo<testing::LinkPath>& param) {
+                             return testing::LinkPathName(param.param);
+                         });
+
+TEST_P(FirmwareUpdateOverBothPaths,
+       Atmega8515WithRightFusesIsProgrammedVerifiedAndRunsTheNewVersion) {
     Make(kAtmega8515);
     ASSERT_EQ(Execute(), 0);
 
@@ -211,7 +230,7 @@ TEST_F(FirmwareUpdate, Atmega8515WithRightFusesIsProgrammedVerifiedAndRunsTheNew
     EXPECT_TRUE(prompter_.AllShown());
 }
 
-TEST_F(FirmwareUpdate, Atmega128HasNoFuseStepAndWritesWholePagesAndReadsBackInBlocks) {
+TEST_P(FirmwareUpdateOverBothPaths, Atmega128HasNoFuseStepAndWritesWholePagesAndReadsBackInBlocks) {
     Make(kAtmega128);
     ASSERT_EQ(Execute(), 0);
 

@@ -28,7 +28,8 @@ inline void SaveScreenshot(QWidget& widget, const std::string& name) {
 // faked (UnitCommandsFixture).
 class GuiFixture : public UnitCommandsFixture {
   public:
-    explicit GuiFixture(int type, sim::SimFaults faults = {}) : UnitCommandsFixture(type, faults) {
+    explicit GuiFixture(int type, sim::SimFaults faults = {}, LinkPath path = LinkPath::Sim)
+        : UnitCommandsFixture(type, faults, path) {
         // The window lists the devices of the database shipped with the program.
         std::filesystem::copy_file(VELTO_PROGRAM_DIR_FOR_TESTS "/DEVICES.INI",
                                    programFolder / "DEVICES.INI");

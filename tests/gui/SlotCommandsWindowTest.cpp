@@ -82,13 +82,15 @@ struct NewCase {
     const char* typed;
     // The questions New asks before it writes, each answered Yes.
     std::vector<std::string> questions;
+    // How the window reaches the programmer.
+    testing::LinkPath path = testing::LinkPath::Sim;
 };
 
 class NewThroughTheWindow : public ::testing::TestWithParam<NewCase> {};
 
 TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
     const NewCase& c = GetParam();
-    GuiFixture f(c.type);
+    GuiFixture f(c.type, {}, c.path);
     PutSlots(f.bridge.State(), c.slotsBefore);
     ASSERT_TRUE(f.Start());
     SetUpUpload(f, c.hexFile, c.family, c.device, c.typed);
@@ -115,7 +117,7 @@ TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
                   c.typed);
     };
     expectNewRow();
-    if (c.type == 3) {
+    if (c.type == 3 && c.path == testing::LinkPath::Sim) {
         testing::SaveScreenshot(f.Window(), "main-window-after-new-type3");
     }
 
@@ -142,7 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                               ui::kFamily16F,
                               "PIC16F877A",
                               "Blink 16F",
-                              {}}),
+                              {}},
+                      NewCase{"PIC18_on_a_portable_programmer_over_the_USB_bridge_code",
+                              3,
+                              1,
+                              "pic18f4550_blink.hex",
+                              ui::kFamily18F,
+                              "PIC18F4550",
+                              "Blink over USB",
+                              {},
+                              testing::LinkPath::Ftdi}),
     [](const ::testing::TestParamInfo<NewCase>& p) { return std::string(p.param.name); });
 
 TEST(SlotCommands, ReplaceOverwritesTheChosenSlotInItsPlace) {

@@ -22,8 +22,8 @@ std::string ConnectError(ProgrammerLink& prog) {
 
 TEST(FtdiBridgeHere, WithoutDevicesConnectFindsNoUsbDevices) {
     // The machine running the tests has no FTDI device (nor, possibly, any USB access).
-    FtdiBridge bridge;
     VirtualClock clock;
+    FtdiBridge bridge(clock);
     testing::ScriptedPrompter prompter;
     ProgrammerLink prog(bridge, clock, prompter);
     EXPECT_EQ(ConnectError(prog), "No USB devices found!");

@@ -2,6 +2,8 @@
 // the waits of the protocol.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "LinkFixture.h"
 #include "hex/HexText.h"
 #include "store/IniFile.h"
@@ -20,10 +22,14 @@ struct TypeCase {
     bool limitVisible;
 };
 
-class IdentifyTypes : public LinkFixture, public ::testing::WithParamInterface<TypeCase> {};
+class IdentifyTypes : public LinkFixture,
+                      public ::testing::WithParamInterface<std::tuple<TypeCase, LinkPath>> {
+  protected:
+    IdentifyTypes() { path_ = std::get<1>(GetParam()); }
+};
 
 TEST_P(IdentifyTypes, SetsTheGeometryOfTheType) {
-    const TypeCase& c = GetParam();
+    const TypeCase& c = std::get<0>(GetParam());
     sim::SimState state = sim::MakeState(c.type, ExpectedVersion(c.type));
     state.dataFlashDevice = c.device;
     Make(state);
@@ -54,19 +60,24 @@ TEST_P(IdentifyTypes, SetsTheGeometryOfTheType) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, IdentifyTypes,
-    ::testing::Values(
-        TypeCase{0, 0, 270336, 270336, 264, 1, "Velto USB Handheld Programmer v5.0.0", true},
-        TypeCase{1, 0, 270336, 270336, 264, 1, "Velto USB Handheld Programmer v5.0.0", true},
-        TypeCase{2, 0, 2097152, 262144, 512, 8, "Velto USB Handheld Programmer v5.0.0", false},
-        TypeCase{3, 0, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0", false},
-        TypeCase{3, 0x38, 8388608, 264192, 1024, 31, "Velto USB Portable Programmer v5.1.0",
-                 false}),
-    [](const ::testing::TestParamInfo<TypeCase>& param) {
-        std::string name = "Type" + std::to_string(param.param.type);
-        if (param.param.device != 0) {
-            name += "Device" + image::HexText(param.param.device, 2);
+    ::testing::Combine(::testing::Values(TypeCase{0, 0, 270336, 270336, 264, 1,
+                                                  "Velto USB Handheld Programmer v5.0.0", true},
+                                         TypeCase{1, 0, 270336, 270336, 264, 1,
+                                                  "Velto USB Handheld Programmer v5.0.0", true},
+                                         TypeCase{2, 0, 2097152, 262144, 512, 8,
+                                                  "Velto USB Handheld Programmer v5.0.0", false},
+                                         TypeCase{3, 0, 8388608, 264192, 1024, 31,
+                                                  "Velto USB Portable Programmer v5.1.0", false},
+                                         TypeCase{3, 0x38, 8388608, 264192, 1024, 31,
+                                                  "Velto USB Portable Programmer v5.1.0", false}),
+                       kBothPaths),
+    [](const ::testing::TestParamInfo<std::tuple<TypeCase, LinkPath>>& param) {
+        const TypeCase& c = std::get<0>(param.param);
+        std::string name = "Type" + std::to_string(c.type);
+        if (c.device != 0) {
+            name += "Device" + image::HexText(c.device, 2);
         }
-        return name;
+        return name + LinkPathName(std::get<1>(param.param));
     });
 
 TEST_F(LinkFixture, IdentificationWaitsAsTheProtocolSays) {
@@ -188,10 +199,14 @@ struct FailureCase {
     const char* message;
 };
 
-class IdentifyFailures : public LinkFixture, public ::testing::WithParamInterface<FailureCase> {};
+class IdentifyFailures : public LinkFixture,
+                         public ::testing::WithParamInterface<std::tuple<FailureCase, LinkPath>> {
+  protected:
+    IdentifyFailures() { path_ = std::get<1>(GetParam()); }
+};
 
 TEST_P(IdentifyFailures, RaiseTheirClassAndText) {
-    const FailureCase& c = GetParam();
+    const FailureCase& c = std::get<0>(GetParam());
     sim::SimState state = sim::MakeState(c.type, c.version);
     sim::SimFaults faults;
     c.setUp(state, faults);
@@ -212,32 +227,40 @@ void NoChange(sim::SimState&, sim::SimFaults&) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, IdentifyFailures,
-    ::testing::Values(
-        FailureCase{"OlderFirmware", 0, 0xC0, NoChange, true,
-                    "Programmer Needs Firmware update\rPress OK to Update"},
-        FailureCase{"PortableAgainstHandheldVersion", 3, 0xC1, NoChange, true,
-                    "Programmer Needs Firmware update\rPress OK to Update"},
-        FailureCase{"VersionFF", 0, 0xFF, NoChange, false, "Programmer Not Responding. "},
-        FailureCase{"QuestionMark", 0, 0xC1,
-                    [](sim::SimState&, sim::SimFaults& f) { f.identifyQuestionMarks = 1; }, true,
-                    "Programmer Needs Firmware update"},
-        FailureCase{"UnknownDataFlash", 3, 0x82,
-                    [](sim::SimState& s, sim::SimFaults&) { s.dataFlashDevice = 0x30; }, false,
-                    "Programmer Not Recognised. Please unplug USB dongle, power down programmer "
-                    "and try again "},
-        FailureCase{"BinaryModeRefused", 2, 0xC1,
-                    [](sim::SimState& s, sim::SimFaults& f) {
-                        s.binaryPageMode = false;
-                        f.refuseBinaryMode = true;
-                    },
-                    false, "Unable to change to Binary Mode"},
-        FailureCase{"VersionNotAcknowledged", 0, 0xC1,
-                    [](sim::SimState&, sim::SimFaults& f) { f.versionNotAcknowledged = true; },
-                    false, "Cannot read software version"},
-        FailureCase{"NoDongleMarker", 0, 0xC1,
-                    [](sim::SimState& s, sim::SimFaults&) { s.eepromMarker = false; }, false,
-                    "USB dongle not recognised - unplug and reconnect dongle"}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+    ::testing::Combine(
+        ::testing::
+            Values(FailureCase{"OlderFirmware", 0, 0xC0, NoChange, true,
+                               "Programmer Needs Firmware update\rPress OK to Update"},
+                   FailureCase{"PortableAgainstHandheldVersion", 3, 0xC1, NoChange, true,
+                               "Programmer Needs Firmware update\rPress OK to Update"},
+                   FailureCase{"VersionFF", 0, 0xFF, NoChange, false,
+                               "Programmer Not Responding. "},
+                   FailureCase{
+                       "QuestionMark", 0, 0xC1,
+                       [](sim::SimState&, sim::SimFaults& f) { f.identifyQuestionMarks = 1; }, true,
+                       "Programmer Needs Firmware update"},
+                   FailureCase{
+                       "UnknownDataFlash", 3, 0x82,
+                       [](sim::SimState& s, sim::SimFaults&) { s.dataFlashDevice = 0x30; }, false,
+                       "Programmer Not Recognised. Please unplug USB dongle, power down programmer "
+                       "and try again "},
+                   FailureCase{"BinaryModeRefused", 2, 0xC1,
+                               [](sim::SimState& s, sim::SimFaults& f) {
+                                   s.binaryPageMode = false;
+                                   f.refuseBinaryMode = true;
+                               },
+                               false, "Unable to change to Binary Mode"},
+                   FailureCase{
+                       "VersionNotAcknowledged", 0, 0xC1,
+                       [](sim::SimState&, sim::SimFaults& f) { f.versionNotAcknowledged = true; },
+                       false, "Cannot read software version"},
+                   FailureCase{"NoDongleMarker", 0, 0xC1,
+                               [](sim::SimState& s, sim::SimFaults&) { s.eepromMarker = false; },
+                               false, "USB dongle not recognised - unplug and reconnect dongle"}),
+        kBothPaths),
+    [](const ::testing::TestParamInfo<std::tuple<FailureCase, LinkPath>>& param) {
+        return std::get<0>(param.param).name + LinkPathName(std::get<1>(param.param));
+    });
 
 // Passes everything to the simulator but fails, once, with an error of its own when a write
 // carries the given bytes.

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "link/Clock.h"
+#include "link/FtdiBridge.h"
 #include "link/ProgrammerLink.h"
 #include "link/TracingBridge.h"
 #include "sim/SimBridge.h"
 #include "support/ForwardingBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "usb/ProgrammerRoute.h"
+#include "usb/UsbBusDouble.h"
 
 namespace velto::linktest {
 
@@ -32,15 +35,21 @@ inline const char* const kDefaultSettings =
     "SVERZRMSUPER=$82\n"
     "HVERZRM=02\n";
 
+using testing::LinkPath;
+using testing::LinkPathName;
+
 // A link to a simulated programmer on the virtual clock, with a traced bridge and a program
-// folder holding progsetting.ini.
+// folder holding progsetting.ini. The path to the programmer is SimBridge unless `path_` says
+// otherwise; either way `sim_` holds the programmer's state and its bridge chip.
 class LinkFixture : public ::testing::Test {
   protected:
     void Make(int type, std::uint8_t firmwareVersion, sim::SimFaults faults = {}) {
+        Detach();
         sim_ = std::make_unique<sim::SimBridge>(sim::MakeState(type, firmwareVersion), faults);
         Attach();
     }
     void Make(sim::SimState state, sim::SimFaults faults = {}) {
+        Detach();
         sim_ = std::make_unique<sim::SimBridge>(std::move(state), faults);
         Attach();
     }
@@ -87,17 +96,27 @@ class LinkFixture : public ::testing::Test {
         return bytes;
     }
 
+    LinkPath path_ = LinkPath::Sim;
     testing::TempDir dir_;
     std::filesystem::path trace_ = dir_ / "trace.txt";
     VirtualClock clock_;
     testing::ScriptedPrompter prompter_;
     std::unique_ptr<sim::SimBridge> sim_;
+    std::unique_ptr<testing::ProgrammerRoute> route_;
+    testing::UsbBusDouble* bus_ = nullptr;  // on the FtdiBridge path
     std::unique_ptr<TracingBridge> tracer_;
     std::unique_ptr<ProgrammerLink> prog_;
 
   private:
+    void Detach() {
+        prog_.reset();
+        tracer_.reset();
+        route_.reset();
+    }
     void Attach() {
-        tracer_ = std::make_unique<TracingBridge>(*sim_, trace_);
+        route_ = std::make_unique<testing::ProgrammerRoute>(*sim_, path_);
+        bus_ = route_->Bus();
+        tracer_ = std::make_unique<TracingBridge>(route_->GetBridge(), trace_);
         prog_ = std::make_unique<ProgrammerLink>(*tracer_, clock_, prompter_);
         prog_->ProgramFolder = dir_.Path();
         prog_->SettingsFolder = dir_.Path();
@@ -106,5 +125,17 @@ class LinkFixture : public ::testing::Test {
         }
     }
 };
+
+// A fixture whose tests run once over each path.
+template <class Fixture>
+class OverBothPaths : public Fixture, public ::testing::WithParamInterface<LinkPath> {
+  protected:
+    OverBothPaths() { this->path_ = this->GetParam(); }
+};
+
+inline const auto kBothPaths = ::testing::Values(LinkPath::Sim, LinkPath::Ftdi);
+inline std::string PathCaseName(const ::testing::TestParamInfo<LinkPath>& param) {
+    return LinkPathName(param.param);
+}
 
 }  // namespace velto::linktest

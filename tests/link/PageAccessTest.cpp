@@ -98,6 +98,10 @@ TEST_P(BlankPageRule, SkipsOnlyBlankPagesBeyondCodeAndData) {
     }
 }
 
+// The page commands that matter most run over the real bridge's code too.
+using PageAccessOverBothPaths = OverBothPaths<PageAccess>;
+INSTANTIATE_TEST_SUITE_P(Paths, PageAccessOverBothPaths, kBothPaths, PathCaseName);
+
 // Code and data sizes in 1,024ths of a page: 1000 + 0 + one page is below two pages, so pages
 // from the third on may be skipped; 1024 + 0 + one page equals two pages and may not.
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlankCase{"FirstByteNotBlank", 0x3F, 0, 3, 1000, 0, false, true}),
     [](const ::testing::TestParamInfo<BlankCase>& param) { return param.param.name; });
 
-TEST_F(PageAccess, WholePagesAreWrittenWithTheirProgressAndClosedAfter) {
+TEST_P(PageAccessOverBothPaths, WholePagesAreWrittenWithTheirProgressAndClosedAfter) {
     Identified(3);
     prog_->PageDelay = 25;
     std::vector<std::string> messages;
@@ -142,7 +146,7 @@ TEST_F(PageAccess, WholePagesAreWrittenWithTheirProgressAndClosedAfter) {
     }));
 }
 
-TEST_F(PageAccess, TypeTwoWritesEachPageInTwoHalves) {
+TEST_P(PageAccessOverBothPaths, TypeTwoWritesEachPageInTwoHalves) {
     Identified(2);
     MemoryImage image = SlotImage();
     Pattern(image, 0, 2 * 512, 0x23);
@@ -361,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Reply" + image::HexText(param.param.third, 2);
     });
 
-TEST_F(PageAccess, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
+TEST_P(PageAccessOverBothPaths, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
     Identified(3);
     MemoryImage image = SlotImage();
     Pattern(image, 0, 4 * 1024, 0x77);
@@ -376,7 +380,7 @@ TEST_F(PageAccess, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearError) {
     EXPECT_FALSE(prog_->Connected);
 }
 
-TEST_F(PageAccess, EraseIsAcknowledgedPerBlockOfEightPages) {
+TEST_P(PageAccessOverBothPaths, EraseIsAcknowledgedPerBlockOfEightPages) {
     Identified(0);
     FillFlashPage(0, 0x00);
     FillFlashPage(1023, 0x00);
@@ -406,7 +410,7 @@ TEST_F(PageAccess, EraseStopsAtTheFirstBlockWithoutAcknowledgement) {
     EXPECT_EQ(progress_, expected);
 }
 
-TEST_F(PageAccess, ReadsLandAtTheStartOrAtThePagePosition) {
+TEST_P(PageAccessOverBothPaths, ReadsLandAtTheStartOrAtThePagePosition) {
     Identified(2);
     MemoryImage image = SlotImage();
     Pattern(image, 0, 512, 0x31);
@@ -456,7 +460,7 @@ class ScriptedTagProg : public ProgrammerLink {
     }
 };
 
-TEST_F(PageAccess, TheTagTellsWhetherTheSameProgrammerIsStillThere) {
+TEST_P(PageAccessOverBothPaths, TheTagTellsWhetherTheSameProgrammerIsStillThere) {
     Identified(3);
     EXPECT_TRUE(prog_->CheckSameProgrammer());  // fresh run: sets a tag, asks nothing
     EXPECT_FALSE(TraceHasWrite("31 00 00 4E"));

@@ -30,7 +30,14 @@ std::string FirmwareOffer(const UnitCommandsFixture& f, const std::string& reaso
            "\rClick Cancel to Exit and check battery or OK to do Update";
 }
 
-TEST(Read, ReadsTheProgrammerAndAdaptsTheWindow) {
+class ReadOverBothPaths : public ::testing::TestWithParam<testing::LinkPath> {};
+INSTANTIATE_TEST_SUITE_P(Paths, ReadOverBothPaths,
+                         ::testing::Values(testing::LinkPath::Sim, testing::LinkPath::Ftdi),
+                         [](const ::testing::TestParamInfo<testing::LinkPath>& param) {
+                             return testing::LinkPathName(param.param);
+                         });
+
+TEST_P(ReadOverBothPaths, ReadsTheProgrammerAndAdaptsTheWindow) {
     struct Case {
         int type;
         int slots;
@@ -39,7 +46,7 @@ TEST(Read, ReadsTheProgrammerAndAdaptsTheWindow) {
     const Case cases[] = {
         {0, 1, "ShowSingleSlot:1"}, {2, 3, "ShowSlotList:3"}, {3, 0, "ShowSlotList:0"}};
     for (const Case& c : cases) {
-        UnitCommandsFixture f(c.type);
+        UnitCommandsFixture f(c.type, {}, GetParam());
         PutSlots(f.bridge.State(), c.slots);
         f.state.DemoMode = true;
         f.state.QuitRequested = true;

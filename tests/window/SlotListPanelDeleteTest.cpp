@@ -29,7 +29,9 @@ class NoClipboard : public Clipboard {
 // A programmer with four slots, read into the window's list and shown in the grid.
 class SlotDeleteTest : public ::testing::Test {
   protected:
-    explicit SlotDeleteTest(int type = 3, sim::SimFaults faults = {}) : f(type, faults) {
+    explicit SlotDeleteTest(int type = 3, sim::SimFaults faults = {},
+                            testing::LinkPath path = testing::LinkPath::Sim)
+        : f(type, faults, path) {
         PutSlots(f.bridge.State(), 4);
         f.ReadOk();
         slots.ShowSlotList(f.state.Entries);
@@ -54,7 +56,20 @@ class SlotDeleteTest : public ::testing::Test {
         SlotListPorts{window, f.state, data, f.link, f.prompter, f.progress, clipboard}};
 };
 
-TEST_F(SlotDeleteTest, DeletingSlot2Of4LeavesAnEmptySlotAndTheOthersInPlace) {
+// Delete runs over the real bridge's code too.
+class SlotDeleteOverBothPaths : public SlotDeleteTest,
+                                public ::testing::WithParamInterface<testing::LinkPath> {
+  protected:
+    SlotDeleteOverBothPaths()
+        : SlotDeleteTest(3, {}, ::testing::WithParamInterface<testing::LinkPath>::GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Paths, SlotDeleteOverBothPaths,
+                         ::testing::Values(testing::LinkPath::Sim, testing::LinkPath::Ftdi),
+                         [](const ::testing::TestParamInfo<testing::LinkPath>& param) {
+                             return testing::LinkPathName(param.param);
+                         });
+
+TEST_P(SlotDeleteOverBothPaths, DeletingSlot2Of4LeavesAnEmptySlotAndTheOthersInPlace) {
     const std::uint32_t pps = PagesPerSlot(3);
     const std::vector<std::uint8_t> slot3 = Page(2 * pps);
     window.SlotGrid.UserClick(0, 2);

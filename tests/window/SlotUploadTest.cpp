@@ -17,8 +17,9 @@ constexpr const char* kReplaced = "Program replaced successfully";
 // The main window with the upload attached, over a simulated programmer that was read.
 class UploadFixture : public UnitCommandsFixture {
   public:
-    explicit UploadFixture(int type, int slots = 0, std::uint32_t pagesUsed = 258)
-        : UnitCommandsFixture(type),
+    explicit UploadFixture(int type, int slots = 0, std::uint32_t pagesUsed = 258,
+                           LinkPath path = LinkPath::Sim)
+        : UnitCommandsFixture(type, {}, path),
           slotUpload(UploadPorts{main, state, data, link, prompter, progress, window}) {
         WriteTextFile(programFolder / "DEVICES.INI", kTestDevicesIni);
         if (slots > 0) {
@@ -64,8 +65,16 @@ std::vector<std::uint8_t> HeaderOf(const SlotEntry& entry) {
     return {entry.Header().begin(), entry.Header().end()};
 }
 
-TEST(Upload, NewOnAPortableProgrammerAppendsAndWritesTheSlot) {
-    UploadFixture f(3);
+// New and Replace run over the real bridge's code too.
+class UploadOverBothPaths : public ::testing::TestWithParam<LinkPath> {};
+INSTANTIATE_TEST_SUITE_P(Paths, UploadOverBothPaths,
+                         ::testing::Values(LinkPath::Sim, LinkPath::Ftdi),
+                         [](const ::testing::TestParamInfo<LinkPath>& param) {
+                             return LinkPathName(param.param);
+                         });
+
+TEST_P(UploadOverBothPaths, NewOnAPortableProgrammerAppendsAndWritesTheSlot) {
+    UploadFixture f(3, 0, 258, GetParam());
     f.ExpectSuccess(kLoaded);
     f.main.NewSlotButton.Click();
     EXPECT_TRUE(f.prompter.AllShown());
@@ -94,8 +103,8 @@ TEST(Upload, SecondSlotStartsAtTheFirstSlotsNextPage) {
     EXPECT_EQ(f.Page(258, 128), HeaderOf(entry));
 }
 
-TEST(Upload, ReplaceKeepsTheSlotsPagesAndPlace) {
-    UploadFixture f(3, 3);
+TEST_P(UploadOverBothPaths, ReplaceKeepsTheSlotsPagesAndPlace) {
+    UploadFixture f(3, 3, 258, GetParam());
     f.SelectRow(2);
     f.main.DescriptionEdit.SetText("Again");
     f.ExpectSuccess(kReplaced);

@@ -16,6 +16,7 @@
 #include "sim/SimBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "usb/ProgrammerRoute.h"
 #include "window/UnitCommands.h"
 
 namespace velto::testing {
@@ -204,11 +205,15 @@ class ObservedPrompter : public ScriptedPrompter {
 // file in a program folder of its own and every user-facing port recorded or scripted.
 class UnitCommandsFixture {
   public:
-    explicit UnitCommandsFixture(int type, sim::SimFaults faults = {})
+    // `path`: how the link reaches the simulated programmer (SimBridge, or FtdiBridge over the
+    // stand-in for libftdi1).
+    explicit UnitCommandsFixture(int type, sim::SimFaults faults = {},
+                                 LinkPath path = LinkPath::Sim)
         : settingsFolder(dir / "settings/"),
           programFolder(dir / "program/"),
           bridge(sim::MakeState(type, VersionFor(type)), faults),
-          link(bridge, clock, prompter),
+          route(bridge, path),
+          link(route.GetBridge(), clock, prompter),
           updater(bridge) {
         std::filesystem::create_directories(programFolder);
         std::filesystem::create_directories(settingsFolder);
@@ -251,6 +256,7 @@ class UnitCommandsFixture {
     std::filesystem::path settingsFolder;
     std::filesystem::path programFolder;
     sim::SimBridge bridge;
+    ProgrammerRoute route;
     VirtualClock clock;
     ObservedPrompter prompter;
     ProgrammerLink link;

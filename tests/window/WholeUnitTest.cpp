@@ -10,6 +10,7 @@
 namespace velto {
 namespace {
 
+using testing::LinkPath;
 using testing::PagesPerSlot;
 using testing::PutBytes;
 using testing::PutSlots;
@@ -66,7 +67,8 @@ bool SameBytes(const MemoryImage& a, const MemoryImage& b) {
 // A fixture that has read its programmer, as the main window has before any command.
 class WholeUnit : public UnitCommandsFixture {
   public:
-    WholeUnit(int type, int slots, sim::SimFaults faults = {}) : UnitCommandsFixture(type, faults) {
+    WholeUnit(int type, int slots, sim::SimFaults faults = {}, LinkPath path = LinkPath::Sim)
+        : UnitCommandsFixture(type, faults, path) {
         PutSlots(bridge.State(), slots, 3);
         ReadOk();
         window.calls.clear();
@@ -75,11 +77,18 @@ class WholeUnit : public UnitCommandsFixture {
     std::filesystem::path File(const std::string& name) const { return dir / name; }
 };
 
+// The whole-unit commands that matter most run over the real bridge's code too.
+class OverBothPaths : public ::testing::TestWithParam<LinkPath> {};
+INSTANTIATE_TEST_SUITE_P(Paths, OverBothPaths, ::testing::Values(LinkPath::Sim, LinkPath::Ftdi),
+                         [](const ::testing::TestParamInfo<LinkPath>& param) {
+                             return testing::LinkPathName(param.param);
+                         });
+
 // ---------------------------------------------------------------------------------------------
 // Copy Unit
 
-TEST(CopyUnit, TypeTwoWithThreeSlotsReadsTheirPagesAndMarksTheEmptyPositions) {
-    WholeUnit f(2, 3);
+TEST_P(OverBothPaths, CopyUnitOfTypeTwoWithThreeSlotsReadsTheirPagesAndMarksTheEmptyPositions) {
+    WholeUnit f(2, 3, {}, GetParam());
     const std::string file = f.File("unit.prg").string();
     f.prompter
         .Expect(MsgKind::Warning, "", CopyQuestion("10 minutes"), MsgButtons::YesNo, MsgResult::Yes)
@@ -356,8 +365,8 @@ std::filesystem::path MakeUnitFile(const std::filesystem::path& file, int type, 
     return file;
 }
 
-TEST(LoadUnit, ReplacesEveryProgramAndRereadsTheList) {
-    WholeUnit f(2, 6);
+TEST_P(OverBothPaths, LoadUnitReplacesEveryProgramAndRereadsTheList) {
+    WholeUnit f(2, 6, {}, GetParam());
     const std::vector<std::uint8_t> before = f.bridge.State().dataFlash;
     const std::string file = MakeUnitFile(f.File("three.prg"), 2, 3).string();
     f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
@@ -727,8 +736,8 @@ TEST(LoadUnit, UnattendedTakesItsFileAndDoesNotReread) {
 // ---------------------------------------------------------------------------------------------
 // Erase Unit
 
-TEST(EraseUnit, ErasesEverythingAndEmptiesTheList) {
-    WholeUnit f(2, 3);
+TEST_P(OverBothPaths, EraseUnitErasesEverythingAndEmptiesTheList) {
+    WholeUnit f(2, 3, {}, GetParam());
     f.prompter.Expect(MsgKind::Warning, "", kEraseQuestion, MsgButtons::YesNo, MsgResult::Yes)
         .Expect(MsgKind::Information, "", "Programmer Erased", MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Commands().EraseUnit(), CommandOutcome::Done);

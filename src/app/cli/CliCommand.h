@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "link/Clock.h"
 
 namespace velto::cli {
 
@@ -29,6 +32,9 @@ struct CliContext {
     // The programmer chosen with --programmer (serial number or USB location); empty: none,
     // VELTO_PROGRAMMER may choose.
     std::string programmer = {};
+    // The link's clock; empty = the one VELTO_LINK selects. Tests run the real bridge's code on
+    // a virtual clock with it.
+    std::function<std::unique_ptr<Clock>()> linkClock = {};
 };
 
 // The exit status of a command that was stopped by the user, as shells report a SIGINT.

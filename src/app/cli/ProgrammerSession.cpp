@@ -51,7 +51,8 @@ std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
                                                   shared::LinkSelection::AbsentSimulator absent) {
     std::unique_ptr<shared::LinkSelection> selection;
     try {
-        selection = shared::LinkSelection::FromEnvironment(shared::ProcessEnvironment, absent);
+        selection = shared::LinkSelection::FromEnvironment(
+            shared::ProcessEnvironment, absent, ctx.linkClock ? ctx.linkClock() : nullptr);
     } catch (const std::exception& e) {
         ctx.err << "velto: " << e.what() << "\n";
         return nullptr;

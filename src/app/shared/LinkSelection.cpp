@@ -22,13 +22,14 @@ std::optional<std::string> ProcessEnvironment(const char* name) {
 LinkSelection::~LinkSelection() = default;
 
 std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentLookup& environment,
-                                                              AbsentSimulator absent) {
+                                                              AbsentSimulator absent,
+                                                              std::unique_ptr<Clock> clock) {
     std::unique_ptr<LinkSelection> selection(new LinkSelection());
     const std::string link = environment("VELTO_LINK").value_or("");
 
     if (link.empty() || link == "ftdi") {
-        selection->bridge_ = std::make_unique<FtdiBridge>();
-        selection->clock_ = std::make_unique<SystemClock>();
+        selection->clock_ = clock ? std::move(clock) : std::make_unique<SystemClock>();
+        selection->bridge_ = std::make_unique<FtdiBridge>(*selection->clock_);
     } else if (link == "sim") {
         const std::optional<std::string> dir = environment("VELTO_SIM_DIR");
         selection->simFolder_ =
@@ -49,7 +50,9 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
             selection->bridge_ = sim::OpenSimUsbBus(selection->simFolder_);
         }
         selection->simulated_ = true;
-        if (environment("VELTO_SIM_REALTIME").value_or("") == "1") {
+        if (clock) {
+            selection->clock_ = std::move(clock);
+        } else if (environment("VELTO_SIM_REALTIME").value_or("") == "1") {
             selection->clock_ = std::make_unique<SystemClock>();
         } else {
             selection->clock_ = std::make_unique<VirtualClock>();

@@ -30,10 +30,11 @@ class LinkSelection {
     };
 
     // Throws std::runtime_error with the user's text for an unknown VELTO_LINK or a simulator
-    // state that is unreadable (or missing, unless `absent` says otherwise).
+    // state that is unreadable (or missing, unless `absent` says otherwise). A `clock` given
+    // replaces the one the environment selects (tests run the real bridge on a virtual one).
     static std::unique_ptr<LinkSelection> FromEnvironment(
         const EnvironmentLookup& environment = ProcessEnvironment,
-        AbsentSimulator absent = AbsentSimulator::Refuse);
+        AbsentSimulator absent = AbsentSimulator::Refuse, std::unique_ptr<Clock> clock = nullptr);
     ~LinkSelection();
     LinkSelection(const LinkSelection&) = delete;
     LinkSelection& operator=(const LinkSelection&) = delete;
