@@ -15,6 +15,7 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
       Connected(spi_.Connected),
       FirmwareUpdating(spi_.FirmwareUpdating),
       VoltageSense(spi_.VoltageSense),
+      OpenedSerial(spi_.OpenedSerial),
       Geometry(identification_.Geometry),
       ProgrammerTag(identification_.ProgrammerTag),
       PageDelay(pages_.PageDelay),

@@ -111,6 +111,8 @@ class ProgrammerLink {
     bool& Connected;
     bool& FirmwareUpdating;
     bool& VoltageSense;
+    // The bridge serial of the programmer last opened; what the write log names it by.
+    std::string& OpenedSerial;
     // ProgrammerIdentification
     ProgrammerGeometry& Geometry;
     std::uint16_t& ProgrammerTag;

@@ -71,6 +71,7 @@ int RunFindCommand(CliContext& ctx, const Args& args);
 int RunDetailsCommand(CliContext& ctx, const Args& args);
 int RunProfileCommand(CliContext& ctx, const Args& args);
 int RunFirmwareCommand(CliContext& ctx, const Args& args);
+int RunLogCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);

@@ -36,6 +36,8 @@ constexpr std::array kCommands{
     Subcommand{"profile", RunProfileCommand, "profile show FILE.prj     print a profile"},
     Subcommand{"firmware", RunFirmwareCommand,
                "firmware pack|check|update ...  programmer firmware files and update"},
+    Subcommand{"log", RunLogCommand,
+               "log [--since DATE] [--programmer SERIAL] [--json]   the write log"},
     Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
 };
 
