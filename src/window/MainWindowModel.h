@@ -102,6 +102,7 @@ struct MainWindowModel {
     Button CopyAllAction{"CopyAllAction", "Copy All To Clipboard"};
     Button ShowDetailsAction{"ShowDetailsAction", "Show Slot Details"};
     Button CopyCellAction{"CopyCellAction", "Copy Cell"};
+    Button WriteLogAction{"WriteLogAction", "Write Log"};
     Button ShowDetailsButton{"ShowDetailsButton", "Show Slot Details"};
 
     Label SlotHintLabel{"SlotHintLabel", ""};

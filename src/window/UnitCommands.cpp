@@ -178,10 +178,9 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
             }
             WriteLog log(link, p_.Prompts);
             try {
-                RepairUnfinishedWrite(link, state.Entries, p_.Prompts,
-                                      [&log](const WriteReport& report) {
-                                          log.Append("repair", report);
-                                      });
+                RepairUnfinishedWrite(
+                    link, state.Entries, p_.Prompts,
+                    [&log](const WriteReport& report) { log.Append("repair", report); });
             } catch (const std::exception& e) {
                 // The list as read stands; the journal stays for the next Read.
                 log.Append("repair", WriteReport{WriteOutcome::Failed, VerifyResult::NotRun,
@@ -252,16 +251,11 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     }
     WriteLog log(link, p_.Prompts);
     WriteLogRecord record = log.Begin("load-unit");
-    const auto logged = [&log, &record](WriteOutcome outcome, const std::string& message) {
-        record.Outcome = outcome;
-        record.Message = message;
-        log.Append(record);
-    };
     const std::string question =
         "This Operation will replace ALL existing programs\r\rDo you want to continue?";
     if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::Yes) !=
         MsgResult::Yes) {
-        logged(WriteOutcome::Refused, question);
+        log.Finish(record, WriteOutcome::Refused, question);
         return CommandOutcome::Declined;
     }
     std::string fileName;
@@ -286,14 +280,14 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         // at all, like an empty file: writing it would erase every program.
         if (HexFile::LoadFromFile(fileName, slotImage, HexFormat::Unknown, &ending) == -1 ||
             slotImage.LastUsedAddress() < 0) {
-            logged(WriteOutcome::Refused, "Error in Programmer file\rQuitting");
+            log.Finish(record, WriteOutcome::Refused, "Error in Programmer file\rQuitting");
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
             p_.Window.SetBusyCursor(false);
             return CommandOutcome::Failed;
         }
     } catch (const std::exception& e) {
-        logged(WriteOutcome::Refused, std::string(e.what()) + "\r\r" + "Closing... ");
+        log.Finish(record, WriteOutcome::Refused, std::string(e.what()) + "\r\r" + "Closing... ");
         p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
         p_.Window.SetBusyCursor(false);
         return CommandOutcome::Failed;
@@ -303,7 +297,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     // ones the programmer held before, which it would then burn into chips.
     if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
         const std::string text = "Programmer file " + fileName + " is incomplete: " + *why;
-        logged(WriteOutcome::Refused, text);
+        log.Finish(record, WriteOutcome::Refused, text);
         p_.Prompts.Ask(MsgKind::Warning, "File Format Warning", text, MsgButtons::Ok,
                        MsgResult::Ok);
         p_.Window.SetBusyCursor(false);
@@ -318,7 +312,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     record.PageCount = slot.PageCount;
     const auto written = [&](bool done, const std::string& message) {
         record.Verify = VerifyResultOf(done, state.VerifyWrites, message);
-        logged(done ? WriteOutcome::Done : WriteOutcome::Failed, message);
+        log.Finish(record, done ? WriteOutcome::Done : WriteOutcome::Failed, message);
     };
     bool ok = false;
     {
@@ -482,15 +476,10 @@ CommandOutcome UnitCommands::EraseUnit() {
     ProgrammerLink& link = p_.Link;
     WriteLog log(link, p_.Prompts);
     WriteLogRecord record = log.Begin("erase-unit");
-    const auto logged = [&log, &record](WriteOutcome outcome, const std::string& message) {
-        record.Outcome = outcome;
-        record.Message = message;
-        log.Append(record);
-    };
     const std::string question = "Are you sure you want to erase ALL programs?";
     if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::No) !=
         MsgResult::Yes) {
-        logged(WriteOutcome::Refused, question);
+        log.Finish(record, WriteOutcome::Refused, question);
         return CommandOutcome::Declined;
     }
     if (link.Geometry.PageSize > 0) {
@@ -505,12 +494,12 @@ CommandOutcome UnitCommands::EraseUnit() {
     } catch (const ProgrammerError& e) {
         progress.Release();
         p_.Window.SetBusyCursor(false);
-        logged(WriteOutcome::Failed, e.what());
+        log.Finish(record, WriteOutcome::Failed, e.what());
         p_.Prompts.ShowError(e.what());
         return CommandOutcome::Failed;
     }
     // An erase is not read back page by page.
-    logged(WriteOutcome::Done, "Programmer Erased");
+    log.Finish(record, WriteOutcome::Done, "Programmer Erased");
     state.Entries.Clear();
     RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, state.Entries);
     progress.Release();

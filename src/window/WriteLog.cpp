@@ -56,8 +56,8 @@ void AppendToWriteLog(const std::filesystem::path& settingsFolder, WriteLogRecor
     } catch (const std::exception& e) {
         // The programming has happened; only its record is missing, and the user must know.
         prompts.Ask(MsgKind::Warning, "",
-                    std::string("The write log could not be written\r") + e.what(),
-                    MsgButtons::Ok, MsgResult::Ok);
+                    std::string("The write log could not be written\r") + e.what(), MsgButtons::Ok,
+                    MsgResult::Ok);
     }
 }
 
@@ -90,6 +90,12 @@ void WriteLog::Append(WriteLogRecord record) {
         record.FirmwareVersion = HexByte(*g.ReportedFirmwareVersion);
     }
     AppendToWriteLog(link_.SettingsFolder, std::move(record), prompts_, Now());
+}
+
+void WriteLog::Finish(WriteLogRecord& record, WriteOutcome outcome, const std::string& message) {
+    record.Outcome = outcome;
+    record.Message = message;
+    Append(record);
 }
 
 void WriteLog::Append(const std::string& command, const WriteReport& report) {

@@ -32,6 +32,8 @@ class WriteLog {
     // Fills in the programmer's serial, type and firmware version and the time, and appends
     // `record`; warns the user when the line could not be written.
     void Append(WriteLogRecord record);
+    // Sets the outcome and message of `record`, then appends a copy.
+    void Finish(WriteLogRecord& record, WriteOutcome outcome, const std::string& message);
     // Begin, the report, then Append.
     void Append(const std::string& command, const WriteReport& report);
 

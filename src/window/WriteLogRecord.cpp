@@ -75,25 +75,23 @@ const char* VerifyName(VerifyResult verify) {
 
 nlohmann::ordered_json WriteLogJson(const WriteLogRecord& r) {
     // Insertion order is the order a reader of the file expects: when, where, what, how it ended.
-    Json json{
-        {"time", r.Time},
-        {"serial", OrNull(r.Serial)},
-        {"programmerType", OrNull(r.ProgrammerType)},
-        {"firmwareVersion", OrNull(r.FirmwareVersion)},
-        {"command", r.Command},
-        {"slot", OrNull(r.Slot)},
-        {"firstPage", OrNull(r.FirstPage)},
-        {"pageCount", OrNull(r.PageCount)},
-        {"description", OrNull(r.Description)},
-        {"file", OrNull(r.File)},
-        {"fileSize", OrNull(r.FileSize)},
-        {"fileSha256", OrNull(r.FileSha256)},
-        {"device", OrNull(r.Device)},
-        {"options", r.Options ? OptionsJson(*r.Options)
-                              : Json(nullptr)},
-        {"verify", VerifyName(r.Verify)},
-        {"outcome", OutcomeName(r.Outcome)},
-        {"message", LogText(r.Message)}};
+    Json json{{"time", r.Time},
+              {"serial", OrNull(r.Serial)},
+              {"programmerType", OrNull(r.ProgrammerType)},
+              {"firmwareVersion", OrNull(r.FirmwareVersion)},
+              {"command", r.Command},
+              {"slot", OrNull(r.Slot)},
+              {"firstPage", OrNull(r.FirstPage)},
+              {"pageCount", OrNull(r.PageCount)},
+              {"description", OrNull(r.Description)},
+              {"file", OrNull(r.File)},
+              {"fileSize", OrNull(r.FileSize)},
+              {"fileSha256", OrNull(r.FileSha256)},
+              {"device", OrNull(r.Device)},
+              {"options", r.Options ? OptionsJson(*r.Options) : Json(nullptr)},
+              {"verify", VerifyName(r.Verify)},
+              {"outcome", OutcomeName(r.Outcome)},
+              {"message", LogText(r.Message)}};
     return json;
 }
 

@@ -33,8 +33,8 @@ std::optional<std::int64_t> ZoneOffset(const std::string& zone) {
     if (zone[0] != '+' && zone[0] != '-') {
         return std::nullopt;
     }
-    const std::string digits = zone.size() == 6 && zone[3] == ':' ? zone.substr(1, 2) + zone.substr(4)
-                                                                 : zone.substr(1);
+    const std::string digits =
+        zone.size() == 6 && zone[3] == ':' ? zone.substr(1, 2) + zone.substr(4) : zone.substr(1);
     const auto hours = Digits(digits, 0, 2);
     const auto minutes = Digits(digits, 2, 2);
     if (digits.size() != 4 || !hours || !minutes || *hours > 23 || *minutes > 59) {
@@ -78,8 +78,8 @@ std::optional<std::int64_t> ParseLogTime(const std::string& text) {
     const auto year = Digits(text, 0, 4);
     const auto month = Digits(text, 5, 2);
     const auto day = Digits(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || *month < 1 ||
-        *month > 12 || *day < 1 || *day > 31) {
+    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || *month < 1 || *month > 12 ||
+        *day < 1 || *day > 31) {
         return std::nullopt;
     }
     std::tm tm{};
@@ -93,8 +93,7 @@ std::optional<std::int64_t> ParseLogTime(const std::string& text) {
         }
         const auto hour = Digits(text, 11, 2);
         const auto minute = Digits(text, 14, 2);
-        if (!hour || !minute || text.size() < 16 || text[13] != ':' || *hour > 23 ||
-            *minute > 59) {
+        if (!hour || !minute || text.size() < 16 || text[13] != ':' || *hour > 23 || *minute > 59) {
             return std::nullopt;
         }
         tm.tm_hour = *hour;
@@ -157,18 +156,23 @@ WriteLogContents ReadWriteLog(const std::filesystem::path& settingsFolder,
 
 const std::vector<WriteLogColumn>& WriteLogColumns() {
     static const std::vector<WriteLogColumn> kColumns{
-        {"Time", 20},    {"Serial", 10}, {"Command", 15},     {"Slot", 4},
-        {"Pages", 9},    {"Device", 12}, {"Description", 24}, {"File", 24},
-        {"Verify", 7},   {"Outcome", 8}, {"Message", 40}};
+        {"Time", 20},  {"Serial", 10}, {"Command", 15},     {"Slot", 4},
+        {"Pages", 9},  {"Device", 12}, {"Description", 24}, {"File", 24},
+        {"Verify", 7}, {"Outcome", 8}, {"Message", 40}};
     return kColumns;
 }
 
 std::vector<std::string> WriteLogRow(const nlohmann::ordered_json& record) {
-    return {Text(record, "time"),   Text(record, "serial"),
-            Text(record, "command"), Text(record, "slot"),
-            Pages(record),           Text(record, "device"),
-            Text(record, "description"), FileName(Text(record, "file")),
-            Text(record, "verify"),  Text(record, "outcome"),
+    return {Text(record, "time"),
+            Text(record, "serial"),
+            Text(record, "command"),
+            Text(record, "slot"),
+            Pages(record),
+            Text(record, "device"),
+            Text(record, "description"),
+            FileName(Text(record, "file")),
+            Text(record, "verify"),
+            Text(record, "outcome"),
             Text(record, "message")};
 }
 

@@ -85,8 +85,8 @@ int RunLogCommand(CliContext& ctx, const Args& args) {
     }
     if (!contents.Exists) {
         // JSON Lines output stays parseable: the note goes beside it.
-        (json ? ctx.err : ctx.out) << kNothingLogged << " (" << WriteLogPath(folder).string()
-                                   << ")\n";
+        (json ? ctx.err : ctx.out)
+            << kNothingLogged << " (" << WriteLogPath(folder).string() << ")\n";
         return kExitOk;
     }
     if (json) {

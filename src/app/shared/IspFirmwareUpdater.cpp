@@ -18,7 +18,7 @@ void LogFirmwareUpdate(const std::filesystem::path& settingsFolder,
     DescribeFile(record, report.FirmwareFile);
     record.Outcome = report.Updated ? WriteOutcome::Done : WriteOutcome::Failed;
     // The update reads the whole flash back; its failure text begins so when that differed.
-    record.Verify = report.Updated ? VerifyResult::Passed
+    record.Verify = report.Updated                                           ? VerifyResult::Passed
                     : report.Message.rfind("Firmware Update failed", 0) == 0 ? VerifyResult::Failed
                                                                              : VerifyResult::NotRun;
     record.Message = report.Message;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "firmware/FirmwareUpdateRun.h"
 #include "link/Bridge.h"
 #include "link/Clock.h"
 #include "ports/FirmwareUpdater.h"
-#include "firmware/FirmwareUpdateRun.h"
 #include "ports/Prompter.h"
 
 namespace velto::shared {
