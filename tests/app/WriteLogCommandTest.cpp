@@ -53,7 +53,7 @@ struct LoggedCase {
     const char* name;
     Args setup;         // run before, each must succeed
     const char* fault;  // "NAME ARG" set before the command, or nullptr
-    Args command;
+    Args command;       // BLINK16 and BLINK18 stand for the fixtures' HEX files
     int status;
     const char* logged;  // the command as logged
     const char* outcome;
@@ -77,7 +77,11 @@ TEST_P(LoggedCommand, LeavesOneRecordWithItsFields) {
         ASSERT_EQ(Run({"sim", "fault", fault.substr(0, blank), fault.substr(blank + 1)}).status,
                   kExitOk);
     }
-    const nlohmann::json record = RunLogged(c.command, c.status);
+    Args command = c.command;
+    for (std::string& word : command) {
+        word = word == "BLINK16" ? Blink16() : word == "BLINK18" ? Blink18() : word;
+    }
+    const nlohmann::json record = RunLogged(command, c.status);
     ASSERT_TRUE(record.is_object());
     EXPECT_EQ(record["command"], c.logged);
     EXPECT_EQ(record["outcome"], c.outcome);
@@ -95,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoggedCase{"New",
                                  {},
                                  nullptr,
-                                 {"new", testing::SlotTool::Blink16(), "--device", "PIC16F877A",
-                                  "--description", "Second", "--ops", "code"},
+                                 {"new", "BLINK16", "--device", "PIC16F877A", "--description",
+                                  "Second", "--ops", "code"},
                                  kExitOk,
                                  "new",
                                  "done",
@@ -106,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoggedCase{"NewWithoutVerify",
                                  {},
                                  nullptr,
-                                 {"new", testing::SlotTool::Blink16(), "--device", "PIC16F877A",
-                                  "--description", "Second", "--no-verify"},
+                                 {"new", "BLINK16", "--device", "PIC16F877A", "--description",
+                                  "Second", "--no-verify"},
                                  kExitOk,
                                  "new",
                                  "done",
@@ -117,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoggedCase{"Replace",
                                  {},
                                  nullptr,
-                                 {"replace", "1", testing::SlotTool::Blink16(), "--device",
-                                  "PIC16F877A", "--description", "Again", "--yes"},
+                                 {"replace", "1", "BLINK16", "--device", "PIC16F877A",
+                                  "--description", "Again", "--yes"},
                                  kExitOk,
                                  "replace",
                                  "done",
@@ -158,21 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LoggedCase{"FailedWrite",
                                  {},
                                  "fail-write-page 261",
-                                 {"new", testing::SlotTool::Blink18(), "--device", "PIC18F4550",
-                                  "--description", "Lost", "--yes"},
+                                 {"new", "BLINK18", "--device", "PIC18F4550", "--description",
+                                  "Lost", "--yes"},
                                  kExitFailure,
                                  "new",
                                  "failed",
                                  "failed",
                                  2,
                                  "Verify failed at page 261"}),
-    [](const ::testing::TestParamInfo<LoggedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LoggedCase>& param) { return param.param.name; });
 
 TEST_F(WriteLogTool, NewRecordsTheFileDeviceAndOptions) {
     InitSim(3);
     const nlohmann::json record =
         RunLogged({"new", Blink16(), "--device", "PIC16F877A", "--description", "Blink 877A",
-                   "--ops", "code", "--limit", "250"},
+                   "--ops", "code", "--led-repeat", "7"},
                   kExitOk);
     EXPECT_EQ(record["file"], Blink16());
     EXPECT_EQ(record["fileSize"], std::filesystem::file_size(Blink16()));
@@ -185,7 +189,8 @@ TEST_F(WriteLogTool, NewRecordsTheFileDeviceAndOptions) {
     EXPECT_EQ(options["family"], "PIC16F-PIC12F");
     EXPECT_EQ(options["operation"], "code");
     EXPECT_EQ(options["mode"], "high-voltage");
-    EXPECT_EQ(options["countLimit"], 250);
+    EXPECT_EQ(options["ledRepeat"], 7);
+    EXPECT_TRUE(options["countLimit"].is_null());
     EXPECT_EQ(options["matchDeviceId"], true);
 }
 
