@@ -60,6 +60,7 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
                            std::int32_t flashSize, std::int32_t eepromSize, UploadMode mode,
                            bool batch) {
     bool written = false;
+    std::function<void(bool, const std::string&)> report;
     {
         auto view = ports.ProgressWindows.OpenProgressView();
         DataFlashOperations form(ports.Link, *view);
@@ -67,6 +68,14 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
         view->SetMessage("Checking Programmer");
         const SlotWrite slot{slotImage, entry.StartPage(), entry.PageCount(), flashSize,
                              eepromSize};
+        report = [&ports, start = slot.StartPage, count = slot.PageCount](
+                     bool done, const std::string& message) {
+            if (ports.Report) {
+                ports.Report(WriteReport{done ? WriteOutcome::Done : WriteOutcome::Failed,
+                                         VerifyResultOf(done, ports.VerifyWrites, message), start,
+                                         count, message, std::nullopt});
+            }
+        };
         try {
             written = form.WriteImageWithProgress(
                 PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites));
@@ -76,15 +85,18 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
                 failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack;
             view->Close();
             view.reset();
+            report(false, e.what());
             ports.Prompts.ShowError(e.what());
             return fellBack ? SlotWriteOutcome::FellBack : SlotWriteOutcome::Failed;
         }
         view->Close();
     }
     if (!written) {
+        report(false, "Programming Error");
         ports.Prompts.ShowError("Programming Error");
         return SlotWriteOutcome::Failed;
     }
+    report(true, batch ? "" : SuccessText(mode));
     if (!batch) {
         ports.Prompts.Inform(SuccessText(mode));
     }

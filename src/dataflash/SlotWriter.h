@@ -6,6 +6,7 @@
 #include "dataflash/SlotEntry.h"
 #include "dataflash/UploadMode.h"
 #include "dataflash/WritePlan.h"
+#include "dataflash/WriteReport.h"
 #include "hex/MemoryImage.h"
 #include "link/ProgrammerLink.h"
 #include "ports/ProgressView.h"
@@ -19,6 +20,8 @@ struct SlotWriterPorts {
     ProgressViewFactory& ProgressWindows;
     // Read the written pages back and compare them.
     bool VerifyWrites = true;
+    // Told how the write ended before the user is.
+    WriteReportSink Report = {};
 };
 
 // The plan for writing `slotImage` to the pages of `entry` on a programmer whose directory is

@@ -70,9 +70,22 @@ Found Classify(const UnfinishedWrite& write, const PageBytes& page, const SlotDi
     return recognised ? Found::Repair : Found::Foreign;
 }
 
+// The slot number the journal's write was for (as listed, from 1); none for a whole unit.
+std::optional<std::int32_t> JournalSlot(const UnfinishedWrite& write) {
+    if (write.WholeUnit) {
+        return std::nullopt;
+    }
+    if (write.ProgrammerType < 2) {
+        return 1;
+    }
+    const std::size_t index = write.Target ? *write.Target : write.Before.size();
+    return static_cast<std::int32_t>(index) + 1;
+}
+
 }  // namespace
 
-void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts) {
+void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
+                           const WriteReportSink& report) {
     const std::filesystem::path& folder = link.SettingsFolder;
     if (folder.empty()) {
         return;
@@ -89,18 +102,26 @@ void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompte
         throw ProgrammerError("Error reading Programmer Page " +
                               std::to_string(write->Commit.Page));
     }
+    const auto tell = [&](const std::string& text, VerifyResult verify) {
+        if (report) {
+            report(WriteReport{WriteOutcome::Repaired, verify, write->Commit.Page, 1, text,
+                               JournalSlot(*write)});
+        }
+        prompts.Inform(text);
+    };
     switch (Classify(*write, *page, entries)) {
         case Found::Foreign:
             return;
         case Found::Complete:
             ClearUnfinishedWrite(folder);
-            prompts.Inform("The interrupted write of " + write->Subject +
-                           " had been completed before the link was lost");
+            tell("The interrupted write of " + write->Subject +
+                     " had been completed before the link was lost",
+                 VerifyResult::NotRun);
             return;
         case Found::Untouched:
             ClearUnfinishedWrite(folder);
-            prompts.Inform("The interrupted write of " + write->Subject +
-                           " had not changed the programmer");
+            tell("The interrupted write of " + write->Subject + " had not changed the programmer",
+                 VerifyResult::NotRun);
             return;
         case Found::Repair:
             break;
@@ -114,8 +135,8 @@ void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompte
     }
     ClearUnfinishedWrite(folder);
     ReadSlotDirectory(link, entries);
-    prompts.Inform("The write of " + write->Subject + " had been interrupted\r" +
-                   write->FallbackText);
+    tell("The write of " + write->Subject + " had been interrupted\r" + write->FallbackText,
+         VerifyResult::Passed);
 }
 
 }  // namespace velto

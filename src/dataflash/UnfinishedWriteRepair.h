@@ -2,6 +2,7 @@
 
 #include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
+#include "dataflash/WriteReport.h"
 #include "link/ProgrammerLink.h"
 #include "ports/Prompter.h"
 
@@ -13,7 +14,9 @@ namespace velto {
 // and read back, and `entries` is read again. The user is told what was found. A programmer
 // that is not the journal's is left alone, and so is the journal. Needs an open link and an
 // identified programmer whose directory `entries` holds. Raises
-// ProgrammerError when the repair itself fails; the journal then stays.
-void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts);
+// ProgrammerError when the repair itself fails; the journal then stays. `report` hears of a
+// repair (outcome Repaired, the journal's pages and the text) before the user does.
+void RepairUnfinishedWrite(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
+                           const WriteReportSink& report = {});
 
 }  // namespace velto

@@ -31,18 +31,29 @@ int FirmwareUpdateRun::Run() {
     view_.SetOperationFinished(false);
     view_.Show();
 
+    const std::filesystem::path defaultFile = ResolveProgramFile(ProgramFolder, FirmwareFileName);
+    const auto report = [&](bool updated, const std::string& message) {
+        if (Report) {
+            Report(FirmwareUpdateReport{
+                updated, message, update.OpenedSerial,
+                FirmwareFileOverride.empty() ? defaultFile : FirmwareFileOverride});
+        }
+    };
     int result = 0;
     try {
-        update.UpdateFirmware(ResolveProgramFile(ProgramFolder, FirmwareFileName));
+        update.UpdateFirmware(defaultFile);
+        report(true, "");
     } catch (const std::exception& e) {
         // Not only the link's own failures: an update that ended early for any reason has not
         // given the programmer its firmware, and must not be reported as done.
         view_.SetMessage(e.what());
+        report(false, e.what());
         prompter_.ShowError(e.what());
         result = 1;
     } catch (...) {
         const std::string text = "Firmware Update failed - try again or contact Velto Support";
         view_.SetMessage(text);
+        report(false, text);
         prompter_.ShowError(text);
         result = 1;
     }

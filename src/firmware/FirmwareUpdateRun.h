@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "link/Bridge.h"
@@ -10,6 +11,16 @@
 #include "ports/Prompter.h"
 
 namespace velto {
+
+// How an update ended, told before the user is: for the write log.
+struct FirmwareUpdateReport {
+    bool Updated = false;
+    // The error shown; empty after an update that worked.
+    std::string Message;
+    // The bridge serial of the programmer updated; empty when none was opened.
+    std::string Serial;
+    std::filesystem::path FirmwareFile;
+};
 
 // The progress window's firmware update: runs ControllerFlasher::UpdateFirmware with the window as
 // its progress and status target, shows a failure in the message line and in an error box,
@@ -35,6 +46,8 @@ class FirmwareUpdateRun {
     std::filesystem::path FirmwareFileOverride;
     // The programmer to update when several are connected (serial number or USB location).
     std::string ChosenProgrammer;
+    // Hears how the update ended before the user does; may be empty.
+    std::function<void(const FirmwareUpdateReport&)> Report;
 
   private:
     Bridge& bridge_;

@@ -118,7 +118,8 @@ class ProgrammerLink {
     bool& FirmwareUpdating;
     bool& VoltageSense;
     // Which programmer ConnectUsb opens (serial number or USB location; empty: the only one),
-    // and the serial number and location of the one it opened.
+    // and the serial number and location of the one it opened (the write log names it by
+    // its serial).
     std::string& ChosenProgrammer;
     std::string& OpenedSerial;
     std::string& OpenedLocation;

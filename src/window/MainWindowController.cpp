@@ -29,6 +29,7 @@ void MainWindowController::WireButtons() {
     w.CopyUnitButton.OnClick = [this] { commands_.CopyUnit(); };
     w.EraseUnitButton.OnClick = [this] { commands_.EraseUnit(); };
     w.CloseButton.OnClick = [this] { p_.Shell.CloseMainWindow(); };
+    w.WriteLogAction.OnClick = [this] { p_.Shell.ShowWriteLog(); };
     w.EraseOptionsButton.OnClick = [this] {
         eraseOptions_.EnableChoicesForDevice();
         p_.Shell.ShowEraseOptions();

@@ -48,6 +48,9 @@ class MainShell {
     virtual std::int32_t ChoosePrinterPort() = 0;
     // The find dialog for the slot list (search down, no direction buttons).
     virtual void ShowFindDialog() = 0;
+    // The write log, read-only (`WriteLogTable` of the settings folder). A front end without
+    // windows has its own way to print it.
+    virtual void ShowWriteLog() {}
 };
 
 struct MainFormPorts {

@@ -106,6 +106,7 @@ struct MainWindowModel {
     Button ReadFingerprintAction{"ReadFingerprintAction", "Read Fingerprint"};
     // How full the programmer is, beside the slot list's title.
     UsageBar SlotUsageBar{"SlotUsageBar"};
+    Button WriteLogAction{"WriteLogAction", "Write Log"};
     Button ShowDetailsButton{"ShowDetailsButton", "Show Slot Details"};
 
     Label SlotHintLabel{"SlotHintLabel", ""};

@@ -10,6 +10,7 @@
 #include "window/SlotContents.h"
 #include "window/SlotDetails.h"
 #include "window/SlotRows.h"
+#include "window/WriteLog.h"
 
 namespace velto {
 
@@ -185,16 +186,28 @@ bool SlotListPanel::DeleteSelectedSlot() {
     state.LastUpload = UploadMode::Delete;
     const std::int32_t index = row - 1;
     entries.SetSelectedIndex(index);
-    if (p_.Prompts.Ask(MsgKind::Warning, "",
-                       "Are you sure you want to delete entry " + std::to_string(row),
-                       MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+    const SlotEntry& slot = entries.Get(index);
+    WriteLog log(link, p_.Prompts);
+    WriteLogRecord record = log.Begin("delete");
+    DescribeSlot(record, slot, entries, link.Geometry.ProgrammerType);
+    const std::string question = "Are you sure you want to delete entry " + std::to_string(row);
+    if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::No) !=
+        MsgResult::Yes) {
+        record.Outcome = WriteOutcome::Refused;
+        record.FirstPage.reset();
+        record.PageCount.reset();
+        record.Message = question;
+        log.Append(std::move(record));
         return false;
     }
-    const SlotEntry& slot = entries.Get(index);
     auto emptyEntry = std::make_unique<SlotEntry>(EmptySlotEntry(slot));
     const MemoryImage image = EmptySlotImage(slot, link.Geometry.SlotBlockSize);
     link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
-    const SlotWriterPorts ports{link, p_.Prompts, p_.ProgressWindows, state.VerifyWrites};
+    SlotWriterPorts ports{link, p_.Prompts, p_.ProgressWindows, state.VerifyWrites};
+    ports.Report = [&log, &record](const WriteReport& report) {
+        TakeReport(record, report);
+        log.Append(record);
+    };
     const SlotWriteOutcome written =
         WriteSlot(ports, image, *emptyEntry, entries, p_.Data.FlashSize, p_.Data.EepromSize,
                   UploadMode::Delete, state.BatchNew);

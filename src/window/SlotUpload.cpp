@@ -44,9 +44,38 @@ class FlagGuard {
     bool& flag_;
 };
 
+// Passes every box on and remembers the text of the last one, so that a build the slot layer
+// refused can be recorded with the reason (or the question) the user saw.
+class LastMessage final : public Prompter {
+  public:
+    explicit LastMessage(Prompter& inner) : inner_(inner) {}
+    MsgResult Ask(MsgKind kind, const std::string& title, const std::string& text,
+                  MsgButtons buttons, MsgResult defaultButton) override {
+        text_ = text;
+        return inner_.Ask(kind, title, text, buttons, defaultButton);
+    }
+    std::optional<std::string> OpenFile(const std::string& title, const std::string& filter,
+                                        const std::string& folder) override {
+        return inner_.OpenFile(title, filter, folder);
+    }
+    std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
+                                        const std::string& extension,
+                                        const std::string& folder) override {
+        return inner_.SaveFile(title, filter, extension, folder);
+    }
+    MsgResult AskFirmwareUpdate(const std::string& text) override {
+        return inner_.AskFirmwareUpdate(text);
+    }
+    const std::string& Text() const { return text_; }
+
+  private:
+    Prompter& inner_;
+    std::string text_;
+};
+
 }  // namespace
 
-SlotUpload::SlotUpload(UploadPorts ports) : p_(ports) {
+SlotUpload::SlotUpload(UploadPorts ports) : p_(ports), log_(p_.Link, p_.Prompts) {
     ui::MainWindowModel& w = p_.Window;
     w.NewSlotButton.OnClick = [this] { NewSlot(); };
     w.ReplaceSlotButton.OnClick = [this] { ReplaceSlot(); };
@@ -146,12 +175,43 @@ void SlotUpload::SyncOptionFlags() {
     Run(w.PreserveDataCheck.OnClick);
 }
 
+std::string SlotUpload::CommandName(UploadMode mode) const {
+    if (p_.State.BatchNew && mode == UploadMode::New) {
+        return "load-lots";
+    }
+    return mode == UploadMode::Replace ? "replace" : "new";
+}
+
+void SlotUpload::LogRefusal(UploadMode mode, const std::string& text) {
+    WriteLogRecord record = log_.Begin(CommandName(mode));
+    record.Outcome = WriteOutcome::Refused;
+    record.Message = text;
+    record.Device = p_.Data.DeviceName;
+    record.Description = p_.Window.DescriptionEdit.Text();
+    if (!p_.Data.HexFileName.empty()) {
+        DescribeFile(record, p_.Data.HexFileName);
+    }
+    if (mode == UploadMode::Replace) {
+        record.Slot = p_.Window.SlotGrid.Row();
+    }
+    log_.Append(std::move(record));
+}
+
+CommandOutcome SlotUpload::Refuse(UploadMode mode, const std::string& text) {
+    LogRefusal(mode, text);
+    p_.Prompts.Inform(text);
+    return CommandOutcome::Failed;
+}
+
 SlotBuildResult SlotUpload::BuildFromWindow(UploadMode mode) {
+    return BuildWith(mode, p_.Prompts);
+}
+
+SlotBuildResult SlotUpload::BuildWith(UploadMode mode, Prompter& prompts) {
     ui::MainWindowModel& w = p_.Window;
     LoaderState& state = p_.State;
     SlotBuildRecord& data = p_.Data;
     ProgrammerGeometry& geometry = p_.Link.Geometry;
-    Prompter& prompts = p_.Prompts;
     SlotBuildResult refused;
     if (data.DeviceName.empty()) {
         return refused;
@@ -197,14 +257,12 @@ CommandOutcome SlotUpload::Upload() {
         return CommandOutcome::Failed;
     }
     if (data.HexFileName.empty()) {
-        prompts.Inform("No filename set");
-        return CommandOutcome::Failed;
+        return Refuse(mode, "No filename set");
     }
     // A one-program programmer has no Replace: its New writes the one slot, Empty or not.
     if (mode == UploadMode::New && geometry.ProgrammerType >= 2 &&
         (Contains(w.SelectedDescriptionEdit.Text(), kEmpty) || SelectedSlotIsEmpty())) {
-        prompts.Inform("To load Empty slot, Please use Replace Program");
-        return CommandOutcome::Failed;
+        return Refuse(mode, "To load Empty slot, Please use Replace Program");
     }
     if (state.DemoMode) {
         if (geometry.ProgrammerType >= 2) {
@@ -216,28 +274,41 @@ CommandOutcome SlotUpload::Upload() {
         geometry.PageSize = kDemoSinglePageSize;
     }
     if (mode == UploadMode::New && geometry.ProgrammerType >= 2 && !NewSlotFits()) {
-        prompts.Inform("Programmer is full");
-        return CommandOutcome::Failed;
+        return Refuse(mode, "Programmer is full");
     }
+    constexpr const char* kNeeds9V =
+        "Device needs 9V VPP\rOld type programmer only supplies 12.5V\r\rDo you "
+        "want to continue?";
     if (geometry.ProgrammerType == 1 && (data.Algorithm == 12 || data.Algorithm == 13) &&
-        prompts.Ask(MsgKind::Warning, "",
-                    "Device needs 9V VPP\rOld type programmer only supplies 12.5V\r\rDo you "
-                    "want to continue?",
-                    MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+        prompts.Ask(MsgKind::Warning, "", kNeeds9V, MsgButtons::YesNo, MsgResult::Yes) !=
+            MsgResult::Yes) {
+        LogRefusal(mode, kNeeds9V);
         return CommandOutcome::Declined;
     }
     if (geometry.ProgrammerType == 3 && !state.BatchNew && !DuplicatesAccepted(mode)) {
+        LogRefusal(mode, "This filename or description already exists");
         return CommandOutcome::Declined;
     }
 
-    SlotBuildResult built = BuildFromWindow(mode);
+    // The slot layer tells the user itself why it cannot build the slot; the record follows.
+    LastMessage shown(prompts);
+    SlotBuildResult built = BuildWith(mode, shown);
     if (built.Outcome != CommandOutcome::Done) {
+        LogRefusal(mode, shown.Text());
         return built.Outcome;
     }
     slotImage_ = std::move(built.SlotImage);
 
     geometry.SavedProgrammerType = geometry.ProgrammerType;
-    const SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows, state.VerifyWrites};
+    SlotWriterPorts writer{p_.Link, prompts, p_.ProgressWindows, state.VerifyWrites};
+    writer.Report = [this, mode, &built](const WriteReport& report) {
+        WriteLogRecord record = log_.Begin(CommandName(mode));
+        DescribeSlot(record, *built.Entry, p_.State.Entries, p_.Link.Geometry.ProgrammerType);
+        DescribeFile(record, p_.Data.HexFileName);
+        record.Options = OptionsOf(*built.Entry);
+        TakeReport(record, report);
+        log_.Append(std::move(record));
+    };
     const SlotWriteOutcome written =
         WriteSlot(writer, slotImage_, *built.Entry, state.Entries, data.FlashSize, data.EepromSize,
                   mode, state.BatchNew);

@@ -11,6 +11,7 @@
 #include "window/MainWindowModel.h"
 #include "window/SlotListView.h"
 #include "window/UnitCommands.h"
+#include "window/WriteLog.h"
 
 namespace velto {
 
@@ -54,9 +55,16 @@ class SlotUpload {
     bool NewSlotFits() const;
     // The option handlers, run through the controls as a user's change would run them.
     void SyncOptionFlags();
+    SlotBuildResult BuildWith(UploadMode mode, Prompter& prompts);
+    // The write log's name for the command running now.
+    std::string CommandName(UploadMode mode) const;
+    // Records a command stopped before its first page, then tells the user why.
+    CommandOutcome Refuse(UploadMode mode, const std::string& text);
+    void LogRefusal(UploadMode mode, const std::string& text);
 
     UploadPorts p_;
     MemoryImage slotImage_;
+    WriteLog log_;
 };
 
 }  // namespace velto

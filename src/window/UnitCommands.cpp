@@ -9,6 +9,7 @@
 #include "dataflash/UnfinishedWriteRepair.h"
 #include "dataflash/UnitFile.h"
 #include "hex/HexFile.h"
+#include "window/WriteLog.h"
 
 namespace velto {
 
@@ -176,10 +177,15 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
                 answer = MsgResult::Abort;
                 break;
             }
+            WriteLog log(link, p_.Prompts);
             try {
-                RepairUnfinishedWrite(link, state.Entries, p_.Prompts);
+                RepairUnfinishedWrite(
+                    link, state.Entries, p_.Prompts,
+                    [&log](const WriteReport& report) { log.Append("repair", report); });
             } catch (const std::exception& e) {
                 // The list as read stands; the journal stays for the next Read.
+                log.Append("repair", WriteReport{WriteOutcome::Failed, VerifyResult::NotRun,
+                                                 std::nullopt, 0, e.what(), std::nullopt});
                 p_.Prompts.ShowError(e.what());
             }
             answer = MsgResult::Ok;  // ends the loop
@@ -244,10 +250,13 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         p_.Prompts.Inform(kNoProgrammer);
         return CommandOutcome::Failed;
     }
-    if (p_.Prompts.Ask(MsgKind::Warning, "",
-                       "This Operation will replace ALL existing programs\r\r"
-                       "Do you want to continue?",
-                       MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
+    WriteLog log(link, p_.Prompts);
+    WriteLogRecord record = log.Begin("load-unit");
+    const std::string question =
+        "This Operation will replace ALL existing programs\r\rDo you want to continue?";
+    if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::Yes) !=
+        MsgResult::Yes) {
+        log.Finish(record, WriteOutcome::Refused, question);
         return CommandOutcome::Declined;
     }
     std::string fileName;
@@ -261,6 +270,7 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         fileName = *given;
     }
     state.HexFolder = FolderOf(fileName);
+    DescribeFile(record, fileName);
 
     p_.Window.SetBusyCursor(true);
     const ProgrammerGeometry& geometry = link.Geometry;
@@ -271,12 +281,14 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         // at all, like an empty file: writing it would erase every program.
         if (HexFile::LoadFromFile(fileName, slotImage, HexFormat::Unknown, &ending) == -1 ||
             slotImage.LastUsedAddress() < 0) {
+            log.Finish(record, WriteOutcome::Refused, "Error in Programmer file\rQuitting");
             p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
                            "Error in Programmer file\rQuitting", MsgButtons::Ok, MsgResult::Ok);
             p_.Window.SetBusyCursor(false);
             return CommandOutcome::Failed;
         }
     } catch (const std::exception& e) {
+        log.Finish(record, WriteOutcome::Refused, std::string(e.what()) + "\r\r" + "Closing... ");
         p_.Prompts.ShowError(std::string(e.what()) + "\r\r" + "Closing... ");
         p_.Window.SetBusyCursor(false);
         return CommandOutcome::Failed;
@@ -285,8 +297,9 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     // line by line; loaded, it would leave the target with slots whose code or headers are the
     // ones the programmer held before, which it would then burn into chips.
     if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
-        p_.Prompts.Ask(MsgKind::Warning, "File Format Warning",
-                       "Programmer file " + fileName + " is incomplete: " + *why, MsgButtons::Ok,
+        const std::string text = "Programmer file " + fileName + " is incomplete: " + *why;
+        log.Finish(record, WriteOutcome::Refused, text);
+        p_.Prompts.Ask(MsgKind::Warning, "File Format Warning", text, MsgButtons::Ok,
                        MsgResult::Ok);
         p_.Window.SetBusyCursor(false);
         return CommandOutcome::Failed;
@@ -296,6 +309,12 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     // a skipped page would keep whatever the target programmer held there.
     const SlotWrite slot{slotImage, 0, LoadPageCount(slotImage, geometry.PageSize),
                          geometry.DataFlashSize, 0};
+    record.FirstPage = 0;
+    record.PageCount = slot.PageCount;
+    const auto written = [&](bool done, const std::string& message) {
+        record.Verify = VerifyResultOf(done, state.VerifyWrites, message);
+        log.Finish(record, done ? WriteOutcome::Done : WriteOutcome::Failed, message);
+    };
     bool ok = false;
     {
         ProgressWindow progress(p_.ProgressWindows, link);
@@ -312,6 +331,9 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         } catch (const ProgrammerError& e) {
             progress.Release();
             const auto* failed = dynamic_cast<const WriteFailed*>(&e);
+            // Pages written and read back make the load done even when the list cannot be
+            // read afterwards; the user is still told why.
+            written(ok, e.what());
             if (failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack &&
                 !state.UnattendedLoad) {
                 ListWhatIsLeft();
@@ -322,10 +344,12 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
         }
     }
     if (!ok) {
+        written(false, "Programmer Load Error");
         p_.Window.SetBusyCursor(false);
         p_.Prompts.ShowError("Programmer Load Error");
         return CommandOutcome::Failed;
     }
+    written(true, state.BatchNew ? "" : "Programmer Loaded successfully\r" + fileName);
     RefillSlotGrid(p_.Window, geometry.ProgrammerType, state.Entries);
     p_.Window.SetBusyCursor(false);
     if (!state.BatchNew) {
@@ -455,9 +479,17 @@ CommandOutcome UnitCommands::VerifyUnit(const std::string& fileName,
 CommandOutcome UnitCommands::EraseUnit() {
     LoaderState& state = p_.State;
     ProgrammerLink& link = p_.Link;
-    if (p_.Prompts.Ask(MsgKind::Warning, "", "Are you sure you want to erase ALL programs?",
-                       MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+    WriteLog log(link, p_.Prompts);
+    WriteLogRecord record = log.Begin("erase-unit");
+    const std::string question = "Are you sure you want to erase ALL programs?";
+    if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::No) !=
+        MsgResult::Yes) {
+        log.Finish(record, WriteOutcome::Refused, question);
         return CommandOutcome::Declined;
+    }
+    if (link.Geometry.PageSize > 0) {
+        record.FirstPage = 0;
+        record.PageCount = link.Geometry.DataFlashSize / link.Geometry.PageSize;
     }
     p_.Window.SetBusyCursor(true);
     ProgressWindow progress(p_.ProgressWindows, link);
@@ -467,9 +499,12 @@ CommandOutcome UnitCommands::EraseUnit() {
     } catch (const ProgrammerError& e) {
         progress.Release();
         p_.Window.SetBusyCursor(false);
+        log.Finish(record, WriteOutcome::Failed, e.what());
         p_.Prompts.ShowError(e.what());
         return CommandOutcome::Failed;
     }
+    // An erase is not read back page by page.
+    log.Finish(record, WriteOutcome::Done, "Programmer Erased");
     state.Entries.Clear();
     RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, state.Entries);
     progress.Release();

@@ -17,6 +17,7 @@
 #include "sim/SimBridge.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "window/WriteLogTable.h"
 
 namespace velto::cli {
 namespace {
@@ -208,6 +209,30 @@ TEST_F(FirmwareUpdateCli, UpdateReachesOnlyTheChosenProgrammer) {
         EXPECT_EQ(SimNow().firmwareVersion, std::optional<std::uint8_t>(0xC0));
         std::filesystem::remove_all(sim_);
     }
+}
+
+// Both ways to the update leave their record in the write log: the one Read offers, which
+// fails here for want of its file, and the update command.
+TEST_F(FirmwareUpdateCli, UpdatesAreRecordedInTheWriteLog) {
+    Prepare(kHandheld);
+    std::filesystem::rename(FilePath(kHandheld), dir_ / "kept.upd");
+    EXPECT_EQ(Run({"list", "--update-firmware"}).status, kExitFailure);
+    std::filesystem::rename(dir_ / "kept.upd", FilePath(kHandheld));
+    EXPECT_EQ(Run({"firmware", "update", "--yes"}).status, kExitOk);
+
+    const auto records = ReadWriteLog(dir_ / "data" / "velto" / "GANTRY", {}).Records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["command"], "firmware-update");
+    EXPECT_EQ(records[0]["outcome"], "failed");
+    EXPECT_EQ(records[0]["message"].get<std::string>().rfind("Firmware file not found\n", 0), 0u)
+        << records[0];
+    EXPECT_EQ(records[1]["command"], "firmware-update");
+    EXPECT_EQ(records[1]["outcome"], "done");
+    EXPECT_EQ(records[1]["verify"], "passed");
+    EXPECT_EQ(records[1]["serial"], "ZRMA");
+    EXPECT_EQ(records[1]["file"], FilePath(kHandheld).string());
+    EXPECT_EQ(records[1]["fileSize"], std::filesystem::file_size(FilePath(kHandheld)));
+    EXPECT_EQ(records[1]["fileSha256"].get<std::string>().size(), 64u);
 }
 
 TEST_F(FirmwareUpdateCli, UpdateOfAnUpToDateProgrammerIsARequestedUpdate) {

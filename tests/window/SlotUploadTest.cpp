@@ -7,6 +7,8 @@
 #include "slot/SlotBuildFixture.h"
 #include "window/SlotUpload.h"
 #include "window/UnitCommandsFixture.h"
+#include "window/WriteLog.h"
+#include "window/WriteLogTable.h"
 
 namespace velto::testing {
 namespace {
@@ -285,6 +287,47 @@ TEST(Upload, NewOnAFullProgrammerIsRefused) {
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.progress.record.opened, 0);
+}
+
+// The write log's records, oldest first: command, outcome and message each.
+std::vector<std::string> Logged(const UploadFixture& f) {
+    std::vector<std::string> lines;
+    for (const auto& record : ReadWriteLog(f.settingsFolder, {}).Records) {
+        lines.push_back(record["command"].get<std::string>() + " " +
+                        record["outcome"].get<std::string>() + " " +
+                        record["message"].get<std::string>());
+    }
+    return lines;
+}
+
+TEST(Upload, LoadLotsRecordsEverySlotItWritesAndWhyItStopped) {
+    UploadFixture f(3, 30);
+    f.state.Entries.SetSelectedIndex(29);
+    f.main.LedRepeatSpin.SetValue(3);
+    f.prompter.Expect(MsgKind::Information, "", "Programmer is full", MsgButtons::Ok,
+                      MsgResult::Ok);
+    f.slotUpload.LoadLots();
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(Logged(f), (std::vector<std::string>{"load-lots done ",
+                                                   "load-lots refused Programmer is full"}));
+    const auto written = ReadWriteLog(f.settingsFolder, {}).Records.front();
+    EXPECT_EQ(written["slot"], 31);
+    EXPECT_EQ(written["serial"], "ZRMA");
+    EXPECT_EQ(written["device"], "PIC18F4550");
+    EXPECT_EQ(written["options"]["family"], "PIC18F");
+}
+
+// A slot the slot layer cannot make is recorded with the box the user saw.
+TEST(Upload, ARefusedBuildIsRecordedWithItsMessage) {
+    UploadFixture f(3, 2, 2);
+    f.SelectRow(1);
+    f.prompter.Expect(MsgKind::Warning, "File Size Warning",
+                      "Code is bigger than slot Size.\rSlot Size is 264192", MsgButtons::Ok,
+                      MsgResult::Ok);
+    EXPECT_EQ(f.slotUpload.ReplaceSlot(), CommandOutcome::Failed);
+    EXPECT_EQ(Logged(f),
+              (std::vector<std::string>{
+                  "replace refused Code is bigger than slot Size.\nSlot Size is 264192"}));
 }
 
 struct RefusalCase {

@@ -87,6 +87,7 @@ int RunProgrammersCommand(CliContext& ctx, const Args& args);
 // Takes the global option "--programmer SERIAL" (or "--programmer=SERIAL") out of `args`,
 // wherever it stands before a "--", into ctx.programmer. False after a usage error on stderr.
 bool TakeProgrammerOption(CliContext& ctx, Args& args);
+int RunLogCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);

@@ -12,6 +12,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/TerminalProgress.h"
+#include "app/shared/IspFirmwareUpdater.h"
 #include "firmware/ControllerFlasher.h"
 #include "firmware/FirmwareUpdateRun.h"
 #include "sim/SimBridge.h"
@@ -129,6 +130,9 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         window.FirmwareFileName = g.FirmwareFileName;
         window.FirmwareFileOverride = firmwareFile;
         window.ChosenProgrammer = link.ChosenProgrammer;
+        window.Report = [&link, &prompter](const FirmwareUpdateReport& report) {
+            shared::LogFirmwareUpdate(link.SettingsFolder, report, prompter);
+        };
         result = window.Run();
         view.Close();
     }

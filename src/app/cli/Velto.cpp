@@ -40,6 +40,8 @@ constexpr std::array kCommands{
                "firmware pack|check|update ...  programmer firmware files and update"},
     Subcommand{"programmers", RunProgrammersCommand,
                "programmers [--json]      list the programmers connected to this PC"},
+    Subcommand{"log", RunLogCommand,
+               "log [--since DATE] [--programmer SERIAL] [--json]   the write log"},
     Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
     Subcommand{"doctor", RunDoctorCommand,
                "doctor                    check this computer's set-up for a real programmer"},

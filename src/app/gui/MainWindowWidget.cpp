@@ -21,6 +21,7 @@
 
 #include "app/gui/ParallelPorts.h"
 #include "app/gui/UsageBarWidget.h"
+#include "app/gui/WriteLogDialog.h"
 #include "dataflash/SlotEntry.h"
 
 namespace velto::gui {
@@ -170,7 +171,8 @@ void MainWindowWidget::BuildControls() {
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("SlotGridMenu"));
     for (ui::Button* item :
-         {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction, &m.ReadFingerprintAction}) {
+         {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction, &m.ReadFingerprintAction,
+          &m.WriteLogAction}) {
         QAction* action = popup_->addAction(QString());
         action->setObjectName(QString::fromStdString(item->Name()));
         b.Bind(*item, action);
@@ -280,6 +282,13 @@ void MainWindowWidget::ShowFindDialog() {
     find_->activateWindow();
 }
 
+void MainWindowWidget::ShowWriteLog() {
+    auto* dialog = new WriteLogDialog(WriteLogTable(controller_.State.SettingsFolder), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->move(geometry().center() - dialog->rect().center());
+    dialog->open();
+}
+
 void MainWindowWidget::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
@@ -321,6 +330,12 @@ std::int32_t DesktopShell::ChoosePrinterPort() {
 void DesktopShell::ShowFindDialog() {
     if (window_) {
         window_->ShowFindDialog();
+    }
+}
+
+void DesktopShell::ShowWriteLog() {
+    if (window_) {
+        window_->ShowWriteLog();
     }
 }
 

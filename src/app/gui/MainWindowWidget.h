@@ -38,6 +38,7 @@ class MainWindowWidget final : public QWidget {
     void ShowEraseOptions();
     std::int32_t ChoosePrinterPort();
     void ShowFindDialog();
+    void ShowWriteLog();
 
     // Where the "Printer Port" dialog looks for ports (tests point it elsewhere).
     PrinterPortDialog::PortLister portLister;
@@ -68,6 +69,7 @@ class DesktopShell final : public MainShell {
     void ShowEraseOptions() override;
     std::int32_t ChoosePrinterPort() override;
     void ShowFindDialog() override;
+    void ShowWriteLog() override;
 
     bool Busy() const { return busy_; }
     // The window was asked to close (also before it was ever shown).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/FirmwareUpdateRun.h"
 #include "link/Bridge.h"
 #include "link/Clock.h"
 #include "ports/FirmwareUpdater.h"
@@ -7,8 +8,13 @@
 
 namespace velto::shared {
 
+// Records a firmware update in the write log of `settingsFolder` (none when it is empty).
+void LogFirmwareUpdate(const std::filesystem::path& settingsFolder,
+                       const FirmwareUpdateReport& report, Prompter& prompter);
+
 // The firmware update that Read offers: the controller is programmed over ISP on the same
 // bridge and clock as the run's link, in the progress window Read opened for it.
+// Every update is recorded in the write log of the request's settings folder.
 class IspFirmwareUpdater final : public FirmwareUpdater {
   public:
     IspFirmwareUpdater(Bridge& bridge, Clock& clock, Prompter& prompter)
