@@ -56,7 +56,7 @@ FtStatus SimBridge::GetDescription(std::uint32_t index, std::string& description
 }
 
 FtStatus SimBridge::GetLocation(std::uint32_t index, std::string& location) {
-    if (engine_->unplugged || index >= devices_.size()) {
+    if (chip_->Unplugged() || index >= devices_.size()) {
         return FT_DEVICE_NOT_FOUND;
     }
     location = devices_[index].location;

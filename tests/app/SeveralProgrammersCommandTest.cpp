@@ -157,7 +157,9 @@ TEST_F(Bench, CommandsReachOnlyTheChosenProgrammer) {
     EXPECT_FALSE(Holds(second.out, "holds no programs")) << second.out;
     const Result first = Run({"--programmer", "ZRMA", "list"});
     ASSERT_EQ(first.status, kExitOk) << first.err;
-    EXPECT_EQ(first.out, "The programmer holds no programs.\n");
+    EXPECT_EQ(first.out,
+              "The programmer holds no programs.\n"
+              "Used: 0 of 31 slots, 0 of 8192 pages (8192 pages free)\n");
 
     // A fault set for one programmer is met by that one alone.
     ASSERT_EQ(Run({"sim", "fault", "no-supply-voltage", "--programmer", "P2A"}).status, kExitOk);

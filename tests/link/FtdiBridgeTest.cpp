@@ -449,5 +449,30 @@ TEST_F(FtdiBridgeOverUsb, AForeignChipHasAnEmptyUserArea) {
     EXPECT_EQ(Bytes(area.begin(), area.begin() + got), Bytes(got, 0x00));
 }
 
+// Programmers that carry the same serial number are told apart by where they are plugged in,
+// and the one meant by its place in the list is the one opened.
+TEST_F(FtdiBridgeOverUsb, TellsTwinsApartByLocationAndOpensTheOneListed) {
+    sim::Ft2232Chip twin{sim::MakeState(2, 0xC1)};
+    bus_.Chips().front().ports = {4, 2};
+    bus_.PlugProgrammer(twin).ports = {3};
+    std::uint32_t count = 0;
+    ASSERT_EQ(bridge_.GetDeviceCount(count), FT_OK);
+    ASSERT_EQ(count, 4u);
+    const std::vector<std::string> expected{"1-4.2", "1-4.2", "1-3", "1-3"};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string location;
+        EXPECT_EQ(bridge_.GetLocation(i, location), FT_OK);
+        EXPECT_EQ(location, expected[i]) << i;
+    }
+    std::string past;
+    EXPECT_EQ(bridge_.GetLocation(count, past), FT_DEVICE_NOT_FOUND);
+
+    ASSERT_EQ(bridge_.OpenByIndex(2), FT_OK);
+    EXPECT_TRUE(twin.IsOpen());
+    EXPECT_FALSE(chip_.IsOpen());
+    EXPECT_EQ(bridge_.OpenByIndex(count), FT_DEVICE_NOT_FOUND);
+    EXPECT_FALSE(twin.IsOpen());
+}
+
 }  // namespace
 }  // namespace velto::linktest

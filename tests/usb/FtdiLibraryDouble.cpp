@@ -162,10 +162,7 @@ uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev) {
 
 int LIBUSB_CALL libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers,
                                         int port_numbers_len) {
-    std::vector<std::uint8_t> ports = dev->chip->ports;
-    if (ports.empty()) {
-        ports.push_back(dev->chip->address);
-    }
+    const std::vector<std::uint8_t>& ports = dev->chip->ports;
     if (static_cast<int>(ports.size()) > port_numbers_len) {
         return LIBUSB_ERROR_OVERFLOW;
     }

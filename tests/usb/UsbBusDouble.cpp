@@ -22,7 +22,11 @@ UsbBusDouble* UsbBusDouble::Installed() {
 }
 
 UsbChip& UsbBusDouble::Plug(UsbChip chip) {
+    // Address 1 is the root hub; the chips sit on its ports 1, 2... in the order plugged.
     chip.address = static_cast<std::uint8_t>(chips_.size() + 2);
+    if (chip.ports.empty()) {
+        chip.ports = {static_cast<std::uint8_t>(chips_.size() + 1)};
+    }
     chips_.push_back(std::move(chip));
     return chips_.back();
 }

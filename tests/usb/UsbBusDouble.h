@@ -22,7 +22,7 @@ struct UsbChip {
     bool vanishesBeforeOpen = false;  // listed, but gone when it is opened
     std::uint8_t bus = 1;
     std::uint8_t address = 0;  // given by Plug()
-    // The hub ports from the root hub down to the chip; empty: the root hub's port `address`.
+    // The hub ports from the root hub down to the chip; Plug() gives one when it has none.
     std::vector<std::uint8_t> ports;
 };
 

@@ -69,6 +69,11 @@ int RunLogCommand(CliContext& ctx, const Args& args) {
     if (const auto status = line.Parse(ctx, args)) {
         return *status;
     }
+    // The tool takes --programmer for every command before the command sees it; for the log
+    // it names whose records to show.
+    if (filter.Serial.empty()) {
+        filter.Serial = ctx.programmer;
+    }
     if (since) {
         filter.Since = ParseLogTime(*since);
         if (!filter.Since) {

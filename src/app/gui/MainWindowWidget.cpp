@@ -170,9 +170,8 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.SlotListTitle, label19);
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("SlotGridMenu"));
-    for (ui::Button* item :
-         {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction, &m.ReadFingerprintAction,
-          &m.WriteLogAction}) {
+    for (ui::Button* item : {&m.CopyAllAction, &m.ShowDetailsAction, &m.CopyCellAction,
+                             &m.ReadFingerprintAction, &m.WriteLogAction}) {
         QAction* action = popup_->addAction(QString());
         action->setObjectName(QString::fromStdString(item->Name()));
         b.Bind(*item, action);
