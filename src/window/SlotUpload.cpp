@@ -5,6 +5,7 @@
 #include "slot/SlotGeometry.h"
 #include "slot/UploadDevice.h"
 #include "window/SlotContents.h"
+#include "window/SlotDetails.h"
 #include "window/SlotOptionsFromWindow.h"
 
 namespace velto {
@@ -305,7 +306,7 @@ CommandOutcome SlotUpload::Upload() {
         WriteLogRecord record = log_.Begin(CommandName(mode));
         DescribeSlot(record, *built.Entry, p_.State.Entries, p_.Link.Geometry.ProgrammerType);
         DescribeFile(record, p_.Data.HexFileName);
-        record.Options = OptionsOf(*built.Entry);
+        record.Options = DecodeSlotDetails(*built.Entry);
         TakeReport(record, report);
         log_.Append(std::move(record));
     };

@@ -20,9 +20,6 @@ namespace {
 
 constexpr const char* kLogFileName = "write-log.jsonl";
 
-constexpr std::array<const char*, 4> kFamilyNames{"PIC18F", "PIC16F-PIC12F", "PIC18 J", "PIC18 K"};
-constexpr std::array<const char*, 3> kOperationNames{"all", "data", "code"};
-
 std::string HexByte(std::uint8_t value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value);
@@ -131,29 +128,6 @@ void DescribeFile(WriteLogRecord& record, const std::filesystem::path& file) {
                           new CryptoPP::HexEncoder(new CryptoPP::StringSink(text), false));
     record.FileSize = size;
     record.FileSha256 = text;
-}
-
-WriteLogOptions OptionsOf(const SlotEntry& entry) {
-    const SlotDetails d = DecodeSlotDetails(entry);
-    WriteLogOptions o;
-    o.Family = kFamilyNames.at(static_cast<std::size_t>(d.Family));
-    if (d.ProgramChoice) {
-        o.Operation = kOperationNames.at(static_cast<std::size_t>(*d.ProgramChoice));
-    }
-    o.Mode = d.HighVoltageOn ? "high-voltage" : "low-voltage";
-    o.MatchDeviceId = d.MatchDeviceIdOn;
-    o.ProgramUserId = d.ProgramUserIdOn;
-    o.BulkErase = d.BulkEraseOn;
-    o.VerifyConfiguration = d.VerifyConfigurationOn;
-    o.PreserveDataMemory = d.PreserveDataMemoryOn;
-    o.PreserveBootBlock = d.PreserveBootBlockOn;
-    o.Supply3V3 = d.Supply3V3On;
-    o.MaskUnusedFuses = d.MaskUnusedFusesOn;
-    if (d.CountLimit) {
-        o.CountLimit = *d.CountLimit;
-    }
-    o.LedRepeat = d.LedRepeat;
-    return o;
 }
 
 void DescribeSlot(WriteLogRecord& record, const SlotEntry& entry, const SlotDirectory& entries,

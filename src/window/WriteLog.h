@@ -65,7 +65,4 @@ void DescribeFile(WriteLogRecord& record, const std::filesystem::path& file);
 void DescribeSlot(WriteLogRecord& record, const SlotEntry& entry, const SlotDirectory& entries,
                   std::uint8_t programmerType);
 
-// The options a slot header holds, as the log names them.
-WriteLogOptions OptionsOf(const SlotEntry& entry);
-
 }  // namespace velto

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "window/SlotOptionsJson.h"
+
 namespace velto {
 
 namespace {
@@ -15,22 +17,6 @@ Json OrNull(const std::optional<T>& value) {
 
 Json OrNull(const std::string& text) {
     return text.empty() ? Json(nullptr) : Json(text);
-}
-
-nlohmann::ordered_json OptionsJson(const WriteLogOptions& o) {
-    return {{"family", o.Family},
-            {"operation", OrNull(o.Operation)},
-            {"mode", o.Mode},
-            {"matchDeviceId", o.MatchDeviceId},
-            {"programUserId", o.ProgramUserId},
-            {"bulkErase", o.BulkErase},
-            {"verifyConfiguration", o.VerifyConfiguration},
-            {"preserveDataMemory", o.PreserveDataMemory},
-            {"preserveBootBlock", o.PreserveBootBlock},
-            {"supply3V3", o.Supply3V3},
-            {"maskUnusedFuses", o.MaskUnusedFuses},
-            {"countLimit", OrNull(o.CountLimit)},
-            {"ledRepeat", o.LedRepeat}};
 }
 
 // The user's texts break lines with "\r"; the log keeps them readable.
@@ -88,7 +74,7 @@ nlohmann::ordered_json WriteLogJson(const WriteLogRecord& r) {
               {"fileSize", OrNull(r.FileSize)},
               {"fileSha256", OrNull(r.FileSha256)},
               {"device", OrNull(r.Device)},
-              {"options", r.Options ? OptionsJson(*r.Options) : Json(nullptr)},
+              {"options", r.Options ? SlotOptionsJson<Json>(*r.Options) : Json(nullptr)},
               {"verify", VerifyName(r.Verify)},
               {"outcome", OutcomeName(r.Outcome)},
               {"message", LogText(r.Message)}};

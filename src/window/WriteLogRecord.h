@@ -7,25 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "dataflash/WriteReport.h"
+#include "window/SlotDetails.h"
 
 namespace velto {
-
-// The build options of the slot a write put on the programmer, named as the window names them.
-struct WriteLogOptions {
-    std::string Family;     // "PIC18F", "PIC16F-PIC12F", "PIC18 J", "PIC18 K"
-    std::string Operation;  // PIC16 slots: "all", "data", "code"; empty otherwise
-    std::string Mode;       // "high-voltage" or "low-voltage"
-    bool MatchDeviceId = false;
-    bool ProgramUserId = false;
-    bool BulkErase = false;
-    bool VerifyConfiguration = false;
-    bool PreserveDataMemory = false;
-    bool PreserveBootBlock = false;
-    bool Supply3V3 = false;
-    bool MaskUnusedFuses = false;
-    std::optional<std::int32_t> CountLimit;
-    std::int32_t LedRepeat = 0;
-};
 
 // One line of the write log: which program went into which programmer, when, from which file,
 // and how it ended. Fields that do not apply to a command (the HEX file of an Erase Unit) stay
@@ -45,7 +29,8 @@ struct WriteLogRecord {
     std::optional<std::uintmax_t> FileSize;
     std::string FileSha256;
     std::string Device;
-    std::optional<WriteLogOptions> Options;
+    // The build options of the slot the write put on the programmer.
+    std::optional<SlotDetails> Options;
     VerifyResult Verify = VerifyResult::NotRun;
     WriteOutcome Outcome = WriteOutcome::Failed;
     std::string Message;  // as the user was told, lines separated by "\n"

@@ -4,6 +4,7 @@
 
 #include "dataflash/SlotFingerprint.h"
 #include "ports/ProgrammerTypeDialog.h"
+#include "window/SlotOptionsJson.h"
 #include "window/SlotRows.h"
 
 namespace velto::cli {
@@ -59,24 +60,10 @@ nlohmann::json ProgrammerJson(const ProgrammerGeometry& g) {
 }
 
 nlohmann::json DetailsJson(const SlotDetails& d) {
-    nlohmann::json document = {
-        {"family", FamilyName(d.Family)},
-        {"device", d.DeviceName},
-        {"highVoltageProgramming", d.HighVoltageOn},
-        {"matchDeviceId", d.MatchDeviceIdOn},
-        {"programUserId", d.ProgramUserIdOn},
-        {"bulkErase", d.BulkEraseOn},
-        {"verifyConfiguration", d.VerifyConfigurationOn},
-        {"preserveDataMemory", d.PreserveDataMemoryOn},
-        {"preserveBootBlock", d.PreserveBootBlockOn},
-        {"vdd3V3", d.Supply3V3On},
-        {"programOptions", d.ProgramChoice ? nlohmann::json(ProgramChoiceName(*d.ProgramChoice))
-                                           : nlohmann::json(nullptr)},
-        {"maskUnusedFuses", d.MaskUnusedFusesOn},
-        {"countLimit", d.CountLimit ? nlohmann::json(*d.CountLimit) : nlohmann::json(nullptr)},
-        {"currentCount", d.CurrentCount},
-        {"ledRepeat", d.LedRepeat},
-        {"filename", d.Filename}};
+    nlohmann::json document = SlotOptionsJson<nlohmann::json>(d);
+    document["device"] = d.DeviceName;
+    document["currentCount"] = d.CurrentCount;
+    document["filename"] = d.Filename;
     return document;
 }
 
