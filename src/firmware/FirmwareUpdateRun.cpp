@@ -36,7 +36,9 @@ int FirmwareUpdateRun::Run() {
         if (Report) {
             Report(FirmwareUpdateReport{
                 updated, message, update.OpenedSerial,
-                FirmwareFileOverride.empty() ? defaultFile : FirmwareFileOverride});
+                FirmwareFileOverride.empty() ? defaultFile : FirmwareFileOverride,
+                updated ? std::optional<std::uint8_t>(update.Geometry.ExpectedFirmwareVersion)
+                        : std::nullopt});
         }
     };
     int result = 0;

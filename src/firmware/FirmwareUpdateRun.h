@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/Bridge.h"
@@ -20,6 +21,8 @@ struct FirmwareUpdateReport {
     // The bridge serial of the programmer updated; empty when none was opened.
     std::string Serial;
     std::filesystem::path FirmwareFile;
+    // The firmware version the programmer runs after an update that worked.
+    std::optional<std::uint8_t> FirmwareVersion;
 };
 
 // The progress window's firmware update: runs ControllerFlasher::UpdateFirmware with the window as

@@ -230,6 +230,9 @@ TEST_F(FirmwareUpdateCli, UpdatesAreRecordedInTheWriteLog) {
     EXPECT_EQ(records[1]["outcome"], "done");
     EXPECT_EQ(records[1]["verify"], "passed");
     EXPECT_EQ(records[1]["serial"], "ZRMA");
+    // The version the programmer runs now; a failed update leaves it unknown.
+    EXPECT_EQ(records[1]["firmwareVersion"], "C1");
+    EXPECT_TRUE(records[0]["firmwareVersion"].is_null()) << records[0];
     EXPECT_EQ(records[1]["file"], FilePath(kHandheld).string());
     EXPECT_EQ(records[1]["fileSize"], std::filesystem::file_size(FilePath(kHandheld)));
     EXPECT_EQ(records[1]["fileSha256"].get<std::string>().size(), 64u);

@@ -1,6 +1,7 @@
 #include "app/shared/IspFirmwareUpdater.h"
 
 #include "firmware/ControllerFlasher.h"
+#include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareUpdateRun.h"
 #include "store/ProgramFiles.h"
 #include "window/WriteLog.h"
@@ -15,6 +16,9 @@ void LogFirmwareUpdate(const std::filesystem::path& settingsFolder,
     WriteLogRecord record;
     record.Command = "firmware-update";
     record.Serial = report.Serial;
+    if (report.FirmwareVersion) {
+        record.FirmwareVersion = firmware::FirmwareVersionText(*report.FirmwareVersion);
+    }
     DescribeFile(record, report.FirmwareFile);
     record.Outcome = report.Updated ? WriteOutcome::Done : WriteOutcome::Failed;
     // The update reads the whole flash back; its failure text begins so when that differed.
