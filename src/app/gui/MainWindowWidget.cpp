@@ -215,7 +215,8 @@ void MainWindowWidget::BuildControls() {
            Make<QLabel>(p, m.SelectedSlotNumberLabel, {352, 348, 32, 20}));
     b.Bind(m.SelectedDescriptionEdit,
            Make<QLineEdit>(p, m.SelectedDescriptionEdit, {386, 346, 256, 24}));
-    b.Bind(m.SlotFingerprintLabel, Make<QLabel>(p, m.SlotFingerprintLabel, {386, 370, 256, 13}));
+    // Beside the Show Slot Details button, clear of its use count.
+    b.Bind(m.SlotFingerprintLabel, Make<QLabel>(p, m.SlotFingerprintLabel, {620, 231, 258, 15}));
 
     // Slot and programmer commands.
     b.Bind(m.NewSlotButton, Make<QPushButton>(p, m.NewSlotButton, {650, 254, 112, 28}));
