@@ -474,5 +474,11 @@ TEST_F(FtdiBridgeOverUsb, TellsTwinsApartByLocationAndOpensTheOneListed) {
     EXPECT_FALSE(twin.IsOpen());
 }
 
+// Opening by list place before the list was read reads it first, rather than failing.
+TEST_F(FtdiBridgeOverUsb, OpensByListPlaceWithoutAnEarlierListing) {
+    ASSERT_EQ(bridge_.OpenByIndex(0), FT_OK);
+    EXPECT_TRUE(chip_.IsOpen());
+}
+
 }  // namespace
 }  // namespace velto::linktest
