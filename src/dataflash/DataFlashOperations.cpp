@@ -73,6 +73,18 @@ class ReadImageScope {
     ProgrammerLink& link_;
 };
 
+// Identifies the programmer under "Checking Programmer" before a read of its pages; a
+// programmer asking for new firmware cannot be read, which the caller reports as any failure.
+void IdentifyForReading(ProgrammerLink& link, ProgressView& view) {
+    view.SetMessage("Checking Programmer");
+    view.Show();
+    try {
+        link.IdentifyProgrammer();
+    } catch (const FirmwareUpdateNeeded& e) {
+        throw ProgrammerError(e.what());
+    }
+}
+
 // A write or a copy works from what the last Read found; a programmer that was exchanged or
 // restarted since (type 3 keeps the PC's tag until then) must be read again first.
 void RequireSameProgrammer(ProgrammerLink& link) {
@@ -190,15 +202,9 @@ std::optional<std::int32_t> DataFlashOperations::VerifyImageWithProgress(
     ProgressHooks hooks(link_, *this);
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
-    view_.SetMessage("Checking Programmer");
-    view_.Show();
-    try {
-        link_.IdentifyProgrammer();
-        RequireSameProgrammer(link_);
-        RequireSameType(link_);
-    } catch (const FirmwareUpdateNeeded& e) {
-        throw ProgrammerError(e.what());
-    }
+    IdentifyForReading(link_, view_);
+    RequireSameProgrammer(link_);
+    RequireSameType(link_);
     const ProgrammerGeometry& geometry = link_.Geometry;
     const std::int32_t pageSize = geometry.PageSize;
     const std::int32_t count = std::max(slot.PageCount, 1);
@@ -249,13 +255,7 @@ std::vector<std::vector<std::uint8_t>> DataFlashOperations::ReadSlotsWithProgres
     ProgressHooks hooks(link_, *this);
     OperationEnd end(link_, view_);
     ReadImageScope scope(link_);
-    view_.SetMessage("Checking Programmer");
-    view_.Show();
-    try {
-        link_.IdentifyProgrammer();
-    } catch (const FirmwareUpdateNeeded& e) {
-        throw ProgrammerError(e.what());
-    }
+    IdentifyForReading(link_, view_);
     const ProgrammerGeometry& geometry = link_.Geometry;
     const std::int32_t pageSize = std::max(geometry.PageSize, 1);
     const auto readPage = [&](std::int32_t page) {

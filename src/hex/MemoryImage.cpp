@@ -16,8 +16,8 @@ void MemoryImage::Clear() {
     std::fill(data_.begin(), data_.end(), 0xFF);
 }
 
-// The range messages keep the wording users and scripts have always seen, the image's old
-// class name ("THexList") included; only the code's names changed.
+// The range messages keep the exact wording users and scripts have always seen, prefix
+// included, whatever the class is called in the code.
 std::uint8_t MemoryImage::GetValue(std::uint32_t address) const {
     if (address >= Size()) {
         throw image::ImageError("THexList:GetValue:" + HexText(address, 8) + " out of range");

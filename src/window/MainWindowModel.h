@@ -114,8 +114,8 @@ struct MainWindowModel {
     Label DescriptionCaption{"DescriptionCaption", "Enter Program Description"};
     Label DescriptionSlotNumberLabel{"DescriptionSlotNumberLabel", "000 "};
     Edit DescriptionEdit{"DescriptionEdit", kDescriptionPrompt};
-    // "Label16" and "Label11" are the captions these labels have always shown before a Read
-    // sets them, not names.
+    // The two selected-slot labels start with the placeholder captions the window has always
+    // shown before a Read sets them; they are texts the user sees, not names.
     Label SelectedSlotNumberLabel{"SelectedSlotNumberLabel", "Label16"};
     Edit SelectedDescriptionEdit{"SelectedDescriptionEdit", ""};
     // The selected slot's fingerprint, once known (read on request, or from a write).
