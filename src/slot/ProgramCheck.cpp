@@ -165,7 +165,11 @@ struct Texts {
         return r.Count == 1 ? Map.AddressText(r.First)
                             : Map.AddressText(r.First) + "-" + Map.AddressText(r.Last());
     }
-    const char* ConfigUnit() const { return Map.WordAddressed ? "words" : "bytes"; }
+    // "words" or "bytes" of the device's configuration; "word" for a single one.
+    std::string ConfigUnit() const {
+        const std::string unit = Map.WordAddressed ? "word" : "byte";
+        return Map.Configuration.Count == 1 ? unit : unit + "s";
+    }
     std::string Value(std::uint16_t value) const { return Hex(value, Map.WordAddressed ? 4 : 2); }
     // The foreign core's own address of what was met (0x2007, 0x300000), and as text.
     static std::uint32_t ForeignAt(const Met& m) {
@@ -199,14 +203,12 @@ void AddPlaceFindings(const std::map<Place, Met>& met, const Texts& t,
                                std::to_string(map.Program.Count) + " " + map.UnitName() + ")"));
                 break;
             case Place::ConfigurationBeyond:
-                out.push_back(Refuse(
-                    CheckFindingKind::ConfigurationBeyondDevice, m.First,
-                    f + " holds configuration " + t.At(m) + ", but " + d + " has " +
-                        std::to_string(map.Configuration.Count) + " configuration " +
-                        (map.Configuration.Count == 1
-                             ? std::string(map.WordAddressed ? "word" : "byte")
-                             : std::string(t.ConfigUnit())) +
-                        " (" + t.Range(map.Configuration) + "): the slot would leave it out"));
+                out.push_back(Refuse(CheckFindingKind::ConfigurationBeyondDevice, m.First,
+                                     f + " holds configuration " + t.At(m) + ", but " + d +
+                                         " has " + std::to_string(map.Configuration.Count) +
+                                         " configuration " + t.ConfigUnit() + " (" +
+                                         t.Range(map.Configuration) +
+                                         "): the slot would leave it out"));
                 break;
             case Place::CalibrationBesideConfig:
                 out.push_back(Warn(CheckFindingKind::CalibrationWord, m.First,
