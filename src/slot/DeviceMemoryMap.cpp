@@ -17,7 +17,7 @@ constexpr std::int32_t kEnhancedAlgorithm = 12;
 // Baseline devices, as the conversion tells them.
 constexpr std::string_view kBaselineMarker = "16F5";
 
-// Where each core keeps what is not program memory (the cores' programming specifications;
+// Where each core keeps what is not program memory (the cores' programming guides;
 // the conversion reads exactly these places).
 struct CoreLayout {
     PicCore Core;

@@ -28,7 +28,7 @@ struct AddressRange {
 // Where one device keeps what a HEX file may hold, in the device's own addresses: bytes on the
 // PIC18 cores, program words on the PIC16 cores (a HEX file holds a word at twice its address,
 // low byte first). Built from the device's DEVICES.INI values and the programming
-// specifications of the family.
+// guides of the family.
 struct DeviceMemoryMap {
     std::string Device;
     PicCore Core = PicCore::Pic18;

@@ -8,7 +8,7 @@
 
 namespace velto {
 
-// The checksum PIC tool chains print for a program, as the devices' programming specifications
+// The checksum PIC tool chains print for a program, as the devices' programming guides
 // define it with code protection off: the low 16 bits of the sum of
 // - every program memory location of the device: a PIC16 word (14 bits; 12 on the baseline
 //   core) or a PIC18 byte, a location the file leaves blank counting as erased (0x3FFF, 0xFFF,

@@ -306,7 +306,7 @@ TEST_F(CheckFixture, SummaryOfAPic18Program) {
     EXPECT_EQ(lines[4], "ID locations: 0x200000-0x200007 = 11 22 33 44 55 66 77 88");
 }
 
-// The checksums of the programming specifications' own examples, for devices described here
+// The checksums of the programming guides' own examples, for devices described here
 // by the values DEVICES.INI would give them.
 struct ChecksumCase {
     const char* name;
@@ -320,9 +320,9 @@ struct ChecksumCase {
     std::uint16_t checksum;
 };
 
-class SpecificationChecksum : public ::testing::TestWithParam<ChecksumCase> {};
+class ProgrammingGuideChecksum : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(SpecificationChecksum, IsTheOneTheProgrammingSpecificationGives) {
+TEST_P(ProgrammingGuideChecksum, IsTheOneTheProgrammingGuideGives) {
     const ChecksumCase& c = GetParam();
     SlotBuildRecord device;
     device.DeviceName = "PIC";
@@ -341,14 +341,14 @@ TEST_P(SpecificationChecksum, IsTheOneTheProgrammingSpecificationGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpecificationChecksum,
+    Cases, ProgrammingGuideChecksum,
     ::testing::Values(
-        // PIC16(L)F145X memory programming specification, example 7-1: a blank PIC16F1459
+        // Microchip's PIC16(L)F145X memory programming guide, example 7-1: a blank PIC16F1459
         // (8K words, configuration masks 0x3EFF and 0x3FF3) sums to 0x5EF2.
         ChecksumCase{
             "Pic16f1459Blank", PicFamily::Pic16F, 16384, 12, 4, "FF3EF33F", "", {}, 0x5EF2},
-        // PIC18FXX20 programming specification, table 5-4: a blank PIC18F6720 (128 KiB) sums to
-        // 0x05A8, and 0x04FE with 0xAA at address 0 and at the last address.
+        // Microchip's PIC18FXX20 programming guide (DS39583), table 5-4: a blank PIC18F6720 (128
+        // KiB) sums to 0x05A8, and 0x04FE with 0xAA at address 0 and at the last address.
         ChecksumCase{"Pic18f6720Blank",
                      PicFamily::Pic18F,
                      131072,
