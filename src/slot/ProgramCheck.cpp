@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 
 #include "hex/HexFile.h"
@@ -130,6 +131,15 @@ std::map<Place, Met> PlacesMet(const MemoryImage& hex, const DeviceMemoryMap& ma
     std::map<Place, Met> met;
     const std::uint8_t* data = hex.Size() > 0 ? hex.DataPointer(0) : nullptr;
     for (std::uint32_t b = 0; b < hex.Size(); ++b) {
+        // Most of the 16 MiB image is blank: skip it eight bytes at a time.
+        if (b % 8 == 0 && hex.Size() - b >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, data + b, sizeof eight);
+            if (eight == ~std::uint64_t{0}) {
+                b += 7;
+                continue;
+            }
+        }
         if (data[b] == 0xFF) {
             continue;
         }
