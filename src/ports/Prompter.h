@@ -35,6 +35,20 @@ class Prompter {
         return Ask(MsgKind::Information, "", text, MsgButtons::OkCancel, MsgResult::Ok);
     }
 
+    // The check of a HEX file against the chosen device before its slot is built: the summary
+    // and what was found, "\r" between lines. Information (OK, Cancel) when nothing was found,
+    // Warning (Yes, No; No the default) when the slot may not be what the user wants; OK or Yes
+    // builds the slot. A question of its own, so that a front end which answers questions on
+    // the user's behalf can keep it apart: it need not show a summary that asks nothing, and
+    // takes the warnings only when told to. A front end with a person in front of it asks it
+    // like any other.
+    virtual MsgResult ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                         const std::string& text) {
+        const bool warning = kind == MsgKind::Warning;
+        return Ask(kind, title, text, warning ? MsgButtons::YesNo : MsgButtons::OkCancel,
+                   warning ? MsgResult::No : MsgResult::Ok);
+    }
+
     // Shorthands for the common boxes.
     void Inform(const std::string& text, const std::string& title = {}) {
         Ask(MsgKind::Information, title, text, MsgButtons::Ok, MsgResult::Ok);

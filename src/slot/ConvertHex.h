@@ -23,6 +23,9 @@ struct ConversionContext {
     Prompter& Prompts;
     bool PreserveData = false;     // "Preserve Data Memory" checked and enabled
     bool MaskUnusedFuses = false;  // "Mask Unimplemented Fuses to 0" checked
+    // The user has accepted, in the check of the HEX file, that the file holds no
+    // configuration: the PIC18 conversion does not ask again.
+    bool ConfigDefaultsAccepted = false;
 };
 
 // PIC18F / PIC18 K: splits the HEX file's lines into the code and the data EEPROM and takes
@@ -36,8 +39,9 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData);
 void ApplyMask(SlotBuildRecord& data, const std::string& maskText, int count);
 
 // After SplitHex18: the database masks, or, for a file without configuration data and after
-// the user's Yes, the database defaults.
-CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts);
+// the user's Yes (or with `defaultsAccepted`, given before), the database defaults.
+CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts,
+                                bool defaultsAccepted = false);
 
 // PIC16F / PIC12F and PIC18 J. Done when the upload may go on, with `out` filled; the user has
 // been told why not. A PIC18 J file larger than the device is converted before the user is

@@ -109,7 +109,7 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
     data.ShortConfig = false;
     bool eepromSegment = false;
     bool configFound = false;
-    std::optional<DataRecord> userIdRecord;
+    std::optional<std::array<std::uint8_t, 8>> userId;
     std::array<std::uint8_t, kConfigByteCount> config{};
 
     for (std::ptrdiff_t p = 0; p < static_cast<std::ptrdiff_t>(lines.size()); ++p) {
@@ -145,11 +145,26 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
             data.ShortConfig = total < 8;
         } else if (Contains(line, kUserIdSegment)) {
             erase(p);
-            userIdRecord = ParseDataRecord(lineAt(p));
-            if (!userIdRecord) {
+            if (!ParseDataRecord(lineAt(p))) {
                 throw bad();
             }
-            erase(p);
+            // Every data record up to the next address record belongs to the ID locations,
+            // each byte at its own address; left behind, a record would land in the code.
+            userId.emplace();
+            userId->fill(0xFF);
+            while (p < static_cast<std::ptrdiff_t>(lines.size())) {
+                const auto record = ParseDataRecord(lines[static_cast<std::size_t>(p)]);
+                if (!record) {
+                    break;
+                }
+                for (std::size_t i = 0; i < record->Bytes.size(); ++i) {
+                    const std::size_t address = record->LowAddress + i;
+                    if (address < userId->size()) {
+                        (*userId)[address] = record->Bytes[i];
+                    }
+                }
+                erase(p);
+            }
             --p;
         }
     }
@@ -187,8 +202,9 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
     ConvertedProgram program;
     if (eepromSegment && data.EepromSize > 0) {
         // Without its extended address records the data EEPROM is addressed from 0; a
-        // preserved one stays blank whatever the file holds.
-        program.Eeprom.emplace(static_cast<std::uint32_t>(data.EepromSize) + 1);
+        // preserved one stays blank whatever the file holds. A byte at the device's size or
+        // beyond does not fit.
+        program.Eeprom.emplace(static_cast<std::uint32_t>(data.EepromSize));
         if (!preserveData) {
             program.PlacementFault =
                 PlaceRecords(eeprom, *program.Eeprom, data.HexFileName,
@@ -212,10 +228,8 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
         }
     }
     data.UserId.fill(0xFF);
-    if (userIdRecord) {
-        for (std::size_t i = 0; i < userIdRecord->Bytes.size() && i < data.UserId.size(); ++i) {
-            data.UserId[i] = userIdRecord->Bytes[i];
-        }
+    if (userId) {
+        data.UserId = *userId;
     }
     return program;
 }
@@ -234,9 +248,10 @@ void ApplyMask(SlotBuildRecord& data, const std::string& maskText, int count) {
     }
 }
 
-CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts) {
+CommandOutcome ApplyConfigMasks(SlotBuildRecord& data, Prompter& prompts, bool defaultsAccepted) {
     if (data.NoConfigData != 0) {
-        if (prompts.Ask(MsgKind::Warning, "File Data Warning",
+        if (!defaultsAccepted &&
+            prompts.Ask(MsgKind::Warning, "File Data Warning",
                         "File does not contain Configuration Words data. Default values will be "
                         "loaded. \rContinue?",
                         MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes) {
@@ -262,7 +277,7 @@ CommandOutcome ConvertProgram(const ConversionContext& context, ConvertedProgram
                 context.Prompts.ShowError(e.what());
                 return CommandOutcome::Failed;
             }
-            return ApplyConfigMasks(context.Data, context.Prompts);
+            return ApplyConfigMasks(context.Data, context.Prompts, context.ConfigDefaultsAccepted);
         case PicFamily::Pic16F:
             return ConvertPic16(context, out);
         case PicFamily::Pic18J:

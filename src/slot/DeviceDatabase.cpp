@@ -75,6 +75,26 @@ void StoreDeviceValues(const DeviceValues& values, SlotBuildRecord& data) {
 DeviceDatabase::DeviceDatabase(const std::filesystem::path& programFolder)
     : ini_(ResolveProgramFile(programFolder, kDeviceFileName)) {}
 
+DeviceDatabase DeviceDatabase::FromFile(const std::filesystem::path& file) {
+    return DeviceDatabase(IniFile(file));
+}
+
+std::optional<DeviceChoice> ChooseDevice(const std::vector<std::string>& sections,
+                                         const std::string& device,
+                                         std::optional<PicFamily> family) {
+    for (const PicFamily f : kPicFamilies) {
+        if (family && *family != f) {
+            continue;
+        }
+        for (const std::string& section : FamilyDevices(f, sections)) {
+            if (SameIgnoringCase(section, device)) {
+                return DeviceChoice{f, section};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool DeviceDatabase::Exists() const {
     return ini_.Exists();
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "slot/PicFamily.h"
@@ -57,7 +58,10 @@ void StoreDeviceValues(const DeviceValues& values, SlotBuildRecord& data);
 class DeviceDatabase {
   public:
     explicit DeviceDatabase(const std::filesystem::path& programFolder);
+    // A database file named by the user (--devices), whatever its name.
+    static DeviceDatabase FromFile(const std::filesystem::path& file);
 
+    const std::filesystem::path& Path() const { return ini_.Path(); }
     bool Exists() const;
     // Section names in file order; none when the file is missing or unreadable.
     std::vector<std::string> SectionNames() const;
@@ -68,7 +72,24 @@ class DeviceDatabase {
     std::optional<std::string> Text(const std::string& device, const std::string& key) const;
 
   private:
+    explicit DeviceDatabase(IniFile ini) : ini_(std::move(ini)) {}
+
     IniFile ini_;
 };
+
+// The sections that a family lists, sorted by name, and the family whose list holds `device`
+// (letter case ignored), with the section's own spelling: the first family, in the order
+// PIC18F, PIC16F-PIC12F, PIC18 J, PIC18 K, unless `family` names one.
+struct DeviceChoice {
+    PicFamily Family;
+    std::string Device;
+};
+std::optional<DeviceChoice> ChooseDevice(const std::vector<std::string>& sections,
+                                         const std::string& device,
+                                         std::optional<PicFamily> family = std::nullopt);
+
+// The families in the window's order.
+inline constexpr PicFamily kPicFamilies[] = {PicFamily::Pic18F, PicFamily::Pic16F,
+                                             PicFamily::Pic18J, PicFamily::Pic18K};
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 
 #include "hex/HexFile.h"
 #include "slot/ConvertHex.h"
+#include "slot/ProgramCheckText.h"
 #include "slot/SlotAssembly.h"
 #include "slot/SlotDescription.h"
 #include "slot/SlotHeader.h"
@@ -16,28 +17,37 @@ namespace velto {
 namespace {
 
 constexpr std::size_t kFilenameMinLength = 20;
-// Every address a PIC HEX file uses (code, configuration, data EEPROM at 0xF00000).
-constexpr std::uint32_t kHexCheckSize = 0x1000000;
 
 std::string NameWithoutFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The PIC18 conversion sorts the HEX file's records into the code and the data EEPROM without
-// checking them, so a damaged record would only come to light when one of those parts is read,
-// at a line number of that part. It is named in the user's file instead, at its own line,
-// before anything is converted.
-std::optional<std::string> DamagedRecord(const std::string& hexFile) {
+// The file read whole, as the check sees it. The PIC18 conversion sorts the HEX file's records
+// into the code and the data EEPROM without checking them, so a damaged record would only come
+// to light when one of those parts is read, at a line number of that part: it is named in the
+// user's file instead, at its own line, before anything is converted.
+struct CheckedFile {
+    std::optional<ProgramCheck> Check;
+    std::optional<std::string> Damage;
+};
+
+CheckedFile CheckFile(const SlotBuildRecord& data) {
+    CheckedFile checked;
     try {
-        MemoryImage scratch(kHexCheckSize);
-        LoadHexFile(hexFile, scratch);
+        checked.Check = CheckProgramFile(data.HexFileName, data);
     } catch (const HexChecksumError& e) {
-        return e.what();
+        checked.Damage = e.what();
     } catch (const std::exception&) {
-        // Anything else is the conversion's to find and report.
+        // A file that cannot be read, in no hex format or beyond 16 MiB: the conversion finds
+        // and reports it.
     }
-    return std::nullopt;
+    return checked;
+}
+
+bool Finds(const ProgramCheck& check, CheckFindingKind kind) {
+    return std::any_of(check.Findings.begin(), check.Findings.end(),
+                       [kind](const CheckFinding& f) { return f.Kind == kind; });
 }
 
 }  // namespace
@@ -82,6 +92,22 @@ std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDi
                                        data.DeviceName, header);
 }
 
+CommandOutcome ReviewCheck(const ProgramCheck& check, Prompter& prompts, bool showSummary) {
+    if (check.Refused()) {
+        prompts.Ask(MsgKind::Error, kProgramCheckTitle, CheckReviewText(check), MsgButtons::Ok,
+                    MsgResult::Ok);
+        return CommandOutcome::Failed;
+    }
+    if (!check.HasWarnings() && !showSummary) {
+        return CommandOutcome::Done;
+    }
+    const MsgResult answer =
+        prompts.ReviewProgramCheck(check.HasWarnings() ? MsgKind::Warning : MsgKind::Information,
+                                   kProgramCheckTitle, CheckReviewText(check));
+    return answer == MsgResult::Yes || answer == MsgResult::Ok ? CommandOutcome::Done
+                                                               : CommandOutcome::Declined;
+}
+
 SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& request) {
     SlotBuildResult result;
     Prompter& prompts = context.Prompts;
@@ -90,14 +116,24 @@ SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& re
         prompts.ShowError(*fault);
         return result;
     }
-    if (const auto damage = DamagedRecord(data.HexFileName)) {
-        prompts.ShowError(*damage);
+    const CheckedFile checked = CheckFile(data);
+    if (checked.Damage) {
+        prompts.ShowError(*checked.Damage);
         return result;
+    }
+    bool defaultsAccepted = false;
+    if (checked.Check) {
+        result.Outcome = ReviewCheck(*checked.Check, prompts, context.ShowCheckSummary);
+        if (result.Outcome != CommandOutcome::Done) {
+            return result;
+        }
+        result.Outcome = CommandOutcome::Failed;
+        defaultsAccepted = Finds(*checked.Check, CheckFindingKind::ConfigurationMissing);
     }
 
     SlotOptions options = context.Options();
-    const ConversionContext conversion{data, prompts, options.PreserveData,
-                                       options.MaskUnusedFuses};
+    const ConversionContext conversion{data, prompts, options.PreserveData, options.MaskUnusedFuses,
+                                       defaultsAccepted};
     ConvertedProgram program;
     result.Outcome = ConvertProgram(conversion, program);
     if (result.Outcome != CommandOutcome::Done) {

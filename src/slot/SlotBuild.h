@@ -11,6 +11,7 @@
 #include "hex/MemoryImage.h"
 #include "ports/CommandOutcome.h"
 #include "ports/Prompter.h"
+#include "slot/ProgramCheck.h"
 #include "slot/SlotBuildRecord.h"
 #include "slot/SlotGeometry.h"
 #include "slot/SlotOptions.h"
@@ -43,6 +44,9 @@ struct SlotBuildContext {
     std::function<void()> SyncOptions;
     // Optional: told the entry as soon as it is prepared (the window shows its description).
     std::function<void(const SlotEntry&)> EntryPrepared;
+    // The check of the HEX file against the device shows its summary even when it finds
+    // nothing (the window's New and Replace); otherwise it asks only about what it finds.
+    bool ShowCheckSummary = false;
 };
 
 struct SlotBuildResult {
@@ -59,9 +63,16 @@ std::unique_ptr<SlotEntry> PrepareEntry(const SlotRequest& request, const SlotDi
                                         const SlotBuildRecord& data, std::uint8_t programmerType,
                                         Prompter& prompts);
 
-// Turns the HEX file into a slot: checks the device values and the file's records, converts
-// for the family, prepares the entry, builds the header and assembles the slot. Every question
-// and refusal goes through the prompter; nothing is written to a programmer or to a file.
+// What the check of a HEX file against the device decides, told through the prompter: a finding
+// that refuses the slot is shown as an error (Failed); findings that may be intended are asked
+// about (Declined on No); with `showSummary` the summary is shown (OK or Cancel) when nothing
+// was found. Done when the slot may be built.
+CommandOutcome ReviewCheck(const ProgramCheck& check, Prompter& prompts, bool showSummary);
+
+// Turns the HEX file into a slot: checks the device values, then the file against the device
+// (ReviewCheck), converts for the family, prepares the entry, builds the header and assembles
+// the slot. Every question and refusal goes through the prompter; nothing is written to a
+// programmer or to a file.
 SlotBuildResult BuildSlot(const SlotBuildContext& context, const SlotRequest& request);
 
 }  // namespace velto

@@ -158,8 +158,12 @@ std::optional<std::string> DeviceDataFault(const SlotBuildRecord& d) {
 std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& programFolder,
                                                const std::string& deviceName,
                                                SlotBuildRecord& data) {
-    const DeviceDatabase database(programFolder);
-    const std::filesystem::path path = ResolveProgramFile(programFolder, kDeviceFileName);
+    return ReadDeviceFrom(DeviceDatabase(programFolder), deviceName, data);
+}
+
+std::optional<std::string> ReadDeviceFrom(const DeviceDatabase& database,
+                                          const std::string& deviceName, SlotBuildRecord& data) {
+    const std::filesystem::path& path = database.Path();
     if (!database.Exists()) {
         return "Error opening Device File - " + path.string();
     }

@@ -16,6 +16,13 @@ std::optional<std::string> ReadDeviceForUpload(const std::filesystem::path& prog
                                                const std::string& deviceName,
                                                SlotBuildRecord& data);
 
+class DeviceDatabase;
+
+// The same from a database given as such (a file named with --devices): `data.Family` chooses
+// the limits the values are checked against; messages name the database's file.
+std::optional<std::string> ReadDeviceFrom(const DeviceDatabase& database,
+                                          const std::string& deviceName, SlotBuildRecord& data);
+
 // Why the device values in `data` cannot build a slot (a buffer size of 0, times that do not
 // fit their header byte, hex texts that are no hex), or nothing when they can.
 std::optional<std::string> DeviceDataFault(const SlotBuildRecord& data);

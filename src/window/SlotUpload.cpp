@@ -67,6 +67,11 @@ class LastMessage final : public Prompter {
     MsgResult AskFirmwareUpdate(const std::string& text) override {
         return inner_.AskFirmwareUpdate(text);
     }
+    MsgResult ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                 const std::string& text) override {
+        text_ = text;
+        return inner_.ReviewProgramCheck(kind, title, text);
+    }
     const std::string& Text() const { return text_; }
 
   private:
@@ -226,10 +231,7 @@ SlotBuildResult SlotUpload::BuildWith(UploadMode mode, Prompter& prompts) {
     const SlotRequest request{mode, w.DescriptionEdit.Text(), w.SlotGrid.Row() - 1};
     SlotGeometry slotGeometry = SlotGeometryOf(geometry);
     const SlotBuildContext context{
-        data,
-        slotGeometry,
-        state.Entries,
-        prompts,
+        data, slotGeometry, state.Entries, prompts,
         [this] { return ReadSlotOptions(p_.Window, p_.State, p_.Link.Geometry.ProgrammerType); },
         [this] { SyncOptionFlags(); },
         [this, mode, &request](const SlotEntry& entry) {
@@ -237,7 +239,10 @@ SlotBuildResult SlotUpload::BuildWith(UploadMode mode, Prompter& prompts) {
                 p_.State.Entries.SetSelectedIndex(request.ReplaceIndex);
             }
             p_.Window.SelectedDescriptionEdit.SetText(entry.Description());
-        }};
+        },
+        // The window shows what the check found before every New and Replace; Load Lots only
+        // asks about findings.
+        !state.BatchNew};
     SlotBuildResult built = BuildSlot(context, request);
     // A programmer that never told its pages is written with the ones the slot was built for.
     geometry.DataFlashSize = slotGeometry.DataFlashSize;

@@ -98,26 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"UnknownDevice", "blink.hex", kBlink18Text, "PIC18F9999", kExitUsage,
                      "unknown device 'PIC18F9999'\nDevices of the family: PIC18F2455 PIC18F252 "
                      "PIC18F2550 PIC18F4455 PIC18F452 PIC18F4520 PIC18F4550\n"},
-        // 16 bytes at 0x8000, just beyond the PIC18F4550's 32 KiB; the question is answered
-        // No without a terminal.
+        // 16 bytes at 0x8000, just beyond the PIC18F4550's 32 KiB: the check refuses them.
         BadInputCase{"CodeBeyondTheDevice", "big.hex",
                      ":020000040000FA\n" + HexRecord(0x0000, {0x93, 0x6A}) +
                          HexRecord(0x8000, std::vector<std::uint8_t>(16, 0x12)) + Config18() +
                          ":00000001FF\n",
                      "PIC18F4550", kExitFailure,
-                     "File Size is larger than Device Code Size - Continue?"}),
+                     "Refused: big.hex holds code from 0x008000 to 0x00800E, beyond the program "
+                     "memory of PIC18F4550 (0x000000-0x007FFF, 32768 bytes)"}),
     [](const ::testing::TestParamInfo<BadInputCase>& param) { return param.param.name; });
 
-TEST_F(SlotCommands, CodeBeyondTheDeviceIsBuiltWhenTheQuestionIsAnsweredYes) {
+// Code beyond the device makes the slot wrong for it: --yes does not build it.
+TEST_F(SlotCommands, CodeBeyondTheDeviceIsRefusedEvenWithYes) {
     const std::string hex = Path("big.hex");
     WriteTextFile(hex,
                   ":020000040000FA\n" + HexRecord(0x8000, {0x12}) + Config18() + ":00000001FF\n");
     const std::string slot = Path("out.hex");
-    EXPECT_EQ(Run({"slot", "build", hex, "--device", "PIC18F4550", "--description", "Big", "-o",
-                   slot, "--yes"})
-                  .status,
-              kExitOk);
-    EXPECT_TRUE(std::filesystem::exists(slot));
+    const testing::CliResult r = Run({"slot", "build", hex, "--device", "PIC18F4550",
+                                      "--description", "Big", "-o", slot, "--yes"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_TRUE(Contains(r.err, "Refused: big.hex holds code at 0x008000")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(slot));
 }
 
 // The code of a file that writes its data EEPROM first lands at its addresses all the same.

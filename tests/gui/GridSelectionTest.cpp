@@ -126,6 +126,9 @@ TEST(GridSelection, ReplaceWritesTheRowRightClickedLast) {
     auto* caption = f.Find<QLineEdit>("DescriptionEdit");
     caption->selectAll();
     QTest::keyClicks(caption, "Replaced");
+    f.prompter.ExpectStartingWith(MsgKind::Information, "Program Check",
+                                  "pic18f4550_blink.hex for PIC18F2455 (PIC18F)\r",
+                                  MsgButtons::OkCancel, MsgResult::Ok);
     f.prompter.Expect(MsgKind::Information, "", "Program replaced successfully", MsgButtons::Ok,
                       MsgResult::Ok);
     f.Click("ReplaceSlotButton");
@@ -169,6 +172,9 @@ TEST(GridSelection, ANewWhosePageFailsShowsTheFailure) {
     auto* caption = f.Find<QLineEdit>("DescriptionEdit");
     caption->selectAll();
     QTest::keyClicks(caption, "Fails");
+    f.prompter.ExpectStartingWith(MsgKind::Information, "Program Check",
+                                  "pic18f4550_blink.hex for PIC18F2455 (PIC18F)\r",
+                                  MsgButtons::OkCancel, MsgResult::Ok);
     f.prompter.Expect(MsgKind::Error, "",
                       "Verify failed at page " + std::to_string(firstPage + 2) +
                           "\rSlot 003 was not written completely and has been taken out of "

@@ -71,6 +71,13 @@ void ExpectInformation(GuiFixture& f, const std::string& text) {
     f.prompter.Expect(MsgKind::Information, "", text, MsgButtons::Ok, MsgResult::Ok);
 }
 
+// The check's summary that New and Replace show before they build, answered with OK.
+void ExpectSummary(GuiFixture& f, const std::string& hexFile, const std::string& device) {
+    f.prompter.ExpectStartingWith(MsgKind::Information, "Program Check",
+                                  hexFile + " for " + device + " (", MsgButtons::OkCancel,
+                                  MsgResult::Ok);
+}
+
 // A New through the buttons, from the HEX file to the slot read back from the programmer.
 struct NewCase {
     const char* name;
@@ -98,6 +105,7 @@ TEST_P(NewThroughTheWindow, AddsTheSlotBehindTheOthers) {
         f.prompter.Expect(MsgKind::Warning, "", question + "\r\rDo you want to continue?",
                           MsgButtons::YesNo, MsgResult::Yes);
     }
+    ExpectSummary(f, c.hexFile, c.device);
     ExpectInformation(f, kLoaded);
     f.Click("NewSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
@@ -162,6 +170,7 @@ TEST(SlotCommands, ReplaceOverwritesTheChosenSlotInItsPlace) {
     ASSERT_TRUE(f.Start());
     ClickRow(f, 1);
     SetUpUpload(f, "pic18f4550_blink.hex", ui::kFamily18F, "PIC18F4550", "Blink again");
+    ExpectSummary(f, "pic18f4550_blink.hex", "PIC18F4550");
     ExpectInformation(f, "Program replaced successfully");
     f.Click("ReplaceSlotButton");
     EXPECT_TRUE(f.prompter.AllShown());
@@ -191,6 +200,7 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
         QTest::mouseClick(match, Qt::LeftButton, {}, QPoint(6, match->height() / 2));
     }
     QTest::mouseClick(ops->Item(ui::kProgramCodeOnly), Qt::LeftButton);
+    ExpectSummary(f, "pic16f877a_blink.hex", "PIC16F877A");
     ExpectInformation(f, kLoaded);
     f.Click("NewSlotButton");
     ASSERT_TRUE(f.prompter.AllShown());

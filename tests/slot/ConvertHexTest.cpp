@@ -44,7 +44,7 @@ TEST_F(ConvertTest, Pic18FileFromTheAssemblerSplitsIntoCodeEepromConfigurationAn
     // The data EEPROM starts at address 0.
     ASSERT_TRUE(program.Eeprom);
     ExpectSameBytes(*program.Eeprom,
-                    ImageOf(JoinLines({":040000005AA50102FA", ":00000001FF"}), 256 + 1));
+                    ImageOf(JoinLines({":040000005AA50102FA", ":00000001FF"}), 256));
     EXPECT_FALSE(program.PlacementFault);
 }
 
@@ -69,6 +69,33 @@ TEST_F(ConvertTest, Pic18ConfigurationBlockEndsAtTheUserIdMarkerWhichIsStillRead
     EXPECT_FALSE(f.data.ShortConfig);
     EXPECT_EQ(f.data.UserId, (std::array<std::uint8_t, 8>{9, 8, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     ExpectSameBytes(program.Code, Code(JoinLines({":00000001FF"})));
+}
+
+// A tool may write the ID locations in several records, or start past 0x200000: each byte goes
+// to its own ID location, and none of them lands in the code.
+TEST_F(ConvertTest, Pic18UserIdInSeveralRecordsKeepsEachByteAtItsAddress) {
+    f.data.HexFileName =
+        Hex(JoinLines({":020000040000FA", HexRecord(0, {0x12, 0x34}), ":020000040020DA",
+                       HexRecord(2, {0x33, 0x44}), HexRecord(6, {0x77, 0x88}), ":020000040030CA",
+                       HexRecord(0, {1, 2, 3, 4, 5, 6, 7, 8}), ":00000001FF"}))
+            .string();
+    program = Split();
+    EXPECT_EQ(f.data.UserId,
+              (std::array<std::uint8_t, 8>{0xFF, 0xFF, 0x33, 0x44, 0xFF, 0xFF, 0x77, 0x88}));
+    ExpectSameBytes(program.Code, Code(JoinLines({HexRecord(0, {0x12, 0x34}), ":00000001FF"})));
+}
+
+// The data EEPROM is as large as the device's: a byte at its size is not silently left out.
+TEST_F(ConvertTest, Pic18EepromByteAtTheDeviceSizeDoesNotFit) {
+    f.data.EepromSize = 256;
+    f.data.DeviceName = "PIC18F4550";
+    f.data.HexFileName =
+        Hex(JoinLines({":0200000400F00A", HexRecord(0x100, {0x42}), ":00000001FF"})).string();
+    program = Split();
+    ASSERT_TRUE(program.PlacementFault);
+    EXPECT_EQ(*program.PlacementFault, "Error in " + f.data.HexFileName +
+                                           ": its data EEPROM does not fit the 256 bytes of "
+                                           "PIC18F4550");
 }
 
 TEST_F(ConvertTest, Pic18ShortConfigurationBlockLeavesTheHighBytesBlank) {
@@ -131,7 +158,7 @@ TEST_F(ConvertTest, Pic18PreserveDataMemoryHandsOnABlankDataEeprom) {
     f.Device("PIC18F4550", PicFamily::Pic18F, BuildData("pic18f4550_blink.hex"));
     program = Split(true);
     ASSERT_TRUE(program.Eeprom);
-    ExpectSameBytes(*program.Eeprom, ImageOf(JoinLines({":00000001FF"}), 256 + 1));
+    ExpectSameBytes(*program.Eeprom, ImageOf(JoinLines({":00000001FF"}), 256));
 }
 
 // A damaged configuration or user-ID record must never become configuration bytes.

@@ -127,13 +127,24 @@ TEST_F(UploadBuildTest, Pic16ProgramFromTheAssemblerBecomesThisSlot) {
     ExpectImage(built.SlotImage, slot);
 }
 
+// What the check of a PIC18 file without configuration asks before a build.
+const std::string kCodeOnlyReview =
+    "code.s19 for PIC18F4550 (PIC18F)\r"
+    "Program memory: 4 of 32768 bytes used\r"
+    "Data EEPROM: 0 of 256 bytes used\r"
+    "Configuration: none in the file\r"
+    "ID locations: none in the file\r"
+    "Checksum: 0x823D\r\r"
+    "Warning: code.s19 holds no configuration bytes for PIC18F4550 (0x300000-0x30000D): the "
+    "defaults of DEVICES.INI will be programmed\r\r"
+    "Build the slot anyway?";
+
 TEST_F(UploadBuildTest, CodeOnlySRecordFileTakesTheDatabaseDefaultsAfterYes) {
     f.Device("PIC18F4550", PicFamily::Pic18F,
              f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
-    f.prompter.Expect(MsgKind::Warning, "File Data Warning",
-                      "File does not contain Configuration Words data. Default values will be "
-                      "loaded. \rContinue?",
-                      MsgButtons::YesNo, MsgResult::Yes);
+    // The check asks; the conversion then takes the defaults without asking again.
+    f.prompter.Expect(MsgKind::Warning, "Program Check", kCodeOnlyReview, MsgButtons::YesNo,
+                      MsgResult::Yes);
     const SlotBuildResult built = f.Build();
     ASSERT_EQ(built.Outcome, CommandOutcome::Done);
     EXPECT_EQ(Bytes(built.SlotImage, 48, 22),
@@ -148,10 +159,8 @@ TEST_F(UploadBuildTest, CodeOnlySRecordFileTakesTheDatabaseDefaultsAfterYes) {
 TEST_F(UploadBuildTest, CodeOnlyFileDeclinedBuildsNothing) {
     f.Device("PIC18F4550", PicFamily::Pic18F,
              f.WriteHex("code.s19", "S107000012345678E4\r\nS9030000FC\r\n"));
-    f.prompter.Expect(MsgKind::Warning, "File Data Warning",
-                      "File does not contain Configuration Words data. Default values will be "
-                      "loaded. \rContinue?",
-                      MsgButtons::YesNo, MsgResult::No);
+    f.prompter.Expect(MsgKind::Warning, "Program Check", kCodeOnlyReview, MsgButtons::YesNo,
+                      MsgResult::No);
     const SlotBuildResult built = f.Build();
     EXPECT_EQ(built.Outcome, CommandOutcome::Declined);
     EXPECT_FALSE(built.Entry);
@@ -228,8 +237,9 @@ TEST_P(SegmentOrder, PutsCodeAndEepromWhereTheyBelong) {
     EXPECT_EQ(Bytes(built.SlotImage, e, 4), (Bytes8{0x11, 0x22, 0x33, 0xFF}));
 }
 
+// Configuration bytes the test database's PIC18F4550 implements: CONFIG3L and CONFIG4H stay 0.
 const std::string kConfigBlock =
-    ":020000040030CA\r\n" + HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}) + "\r\n";
+    ":020000040030CA\r\n" + HexRecord(0, {1, 2, 3, 4, 0, 6, 0x85, 0}) + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SegmentOrder,
@@ -255,10 +265,18 @@ TEST_F(UploadBuildTest, EepromBeyondTheDeviceIsRefusedInTheUsersFile) {
         "big-eeprom.hex",
         kConfigBlock + JoinLines({":0200000400F00A", HexRecord(0x100, {1, 2}), ":00000001FF"}));
     f.Device("PIC18F4550", PicFamily::Pic18F, hex);
-    f.prompter.Expect(
-        MsgKind::Error, "Error",
-        "Error in " + hex.string() + ": its data EEPROM does not fit the 256 bytes of PIC18F4550",
-        MsgButtons::Ok, MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Error, "Program Check",
+                      "The slot is not built.\r"
+                      "Refused: big-eeprom.hex holds data EEPROM from 0xF00100 to 0xF00101, "
+                      "beyond the 256 bytes of PIC18F4550 (0xF00000-0xF000FF)\r\r"
+                      "big-eeprom.hex for PIC18F4550 (PIC18F)\r"
+                      "Program memory: 0 of 32768 bytes used\r"
+                      "Data EEPROM: 0 of 256 bytes used\r"
+                      "Configuration: 0x300000-0x30000D = 01 02 03 04 00 06 85 00 -- -- -- -- -- "
+                      "--\r"
+                      "ID locations: none in the file\r"
+                      "Checksum: 0x82A2",
+                      MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());
 }
@@ -354,10 +372,28 @@ TEST_F(UploadBuildTest, FileEndingAtTheDeviceSizePassesOneLineMoreAsks) {
     f.data.FlashSize = 0x8000;
     ASSERT_EQ(f.Build().Outcome, CommandOutcome::Done);
 
+    // One line more is code beyond the device's program memory: the check refuses it.
+    f.data.FlashSize = 0x7FF0;
+    f.prompter.ExpectStartingWith(MsgKind::Error, "Program Check",
+                                  "The slot is not built.\r"
+                                  "Refused: end.hex holds code at 0x007FF0, beyond the program "
+                                  "memory of PIC18F45K22 (0x000000-0x007FEF, 32752 bytes)\r\r",
+                                  MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+}
+
+// Code that ends inside the device but whose write buffers reach beyond it is asked about.
+TEST_F(UploadBuildTest, CodePaddedBeyondTheDeviceSizeAsks) {
+    f.Device("PIC18F45K22", PicFamily::Pic18K,
+             f.WriteHex("end.hex",
+                        JoinLines({HexRecord(0x7FE0, {0x12}), ":020000040030CA",
+                                   HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"})));
     f.data.FlashSize = 0x7FF0;
     f.prompter.Expect(MsgKind::Warning, "", "File Size is larger than Device Code Size - Continue?",
                       MsgButtons::YesNo, MsgResult::No);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Declined);
+    EXPECT_TRUE(f.prompter.AllShown());
 }
 
 TEST_F(UploadBuildTest, SlotTooSmallForNewIsRefused) {
@@ -575,30 +611,37 @@ TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsRefusedInTheUsersFile) {
     // Code beyond 128 KiB + 2 KiB does not fit the code image.
     const auto hex = f.WriteHex(
         "big.hex", JoinLines({":020000040003F7", HexRecord(0, {1}), ":020000040030CA",
-                              HexRecord(0, {1, 2, 3, 4, 5, 6, 0x85, 8}), ":00000001FF"}));
+                              HexRecord(0, {1, 2, 3, 4, 0, 6, 0x85, 0}), ":00000001FF"}));
     f.Device("PIC18F4550", PicFamily::Pic18F, hex);
-    f.prompter.Expect(MsgKind::Error, "Error",
-                      "Error in " + hex.string() +
-                          ": it holds code beyond address 0x0207FF, more than any device's "
-                          "program memory",
+    f.prompter.Expect(MsgKind::Error, "Program Check",
+                      "The slot is not built.\r"
+                      "Refused: big.hex holds code at 0x030000, beyond the program memory of "
+                      "PIC18F4550 (0x000000-0x007FFF, 32768 bytes)\r\r"
+                      "big.hex for PIC18F4550 (PIC18F)\r"
+                      "Program memory: 0 of 32768 bytes used\r"
+                      "Data EEPROM: 0 of 256 bytes used\r"
+                      "Configuration: 0x300000-0x30000D = 01 02 03 04 00 06 85 00 -- -- -- -- -- "
+                      "--\r"
+                      "ID locations: none in the file\r"
+                      "Checksum: 0x82A2",
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());
 }
 
-TEST_F(UploadBuildTest, CodeBeyondTheCodeImageIsToldAfterTheQuestionsAboutTheHeader) {
+// Code beyond the device is refused before anything is asked, even where the conversion would
+// ask about the configuration first.
+TEST_F(UploadBuildTest, CodeBeyondTheDeviceIsRefusedBeforeAnyQuestion) {
     const auto hex = f.WriteHex("big-code-only.hex",
                                 JoinLines({":020000040003F7", HexRecord(0, {1}), ":00000001FF"}));
     f.Device("PIC18F4550", PicFamily::Pic18F, hex);
-    f.prompter.Expect(MsgKind::Warning, "File Data Warning",
-                      "File does not contain Configuration Words data. Default values will be "
-                      "loaded. \rContinue?",
-                      MsgButtons::YesNo, MsgResult::Yes);
-    f.prompter.Expect(MsgKind::Error, "Error",
-                      "Error in " + hex.string() +
-                          ": it holds code beyond address 0x0207FF, more than any device's "
-                          "program memory",
-                      MsgButtons::Ok, MsgResult::Ok);
+    f.prompter.ExpectStartingWith(
+        MsgKind::Error, "Program Check",
+        "The slot is not built.\r"
+        "Refused: big-code-only.hex holds code at 0x030000, beyond the program memory of "
+        "PIC18F4550 (0x000000-0x007FFF, 32768 bytes)\r"
+        "Warning: big-code-only.hex holds no configuration bytes for PIC18F4550",
+        MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Build().Outcome, CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());
 }

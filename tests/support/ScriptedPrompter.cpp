@@ -10,6 +10,13 @@ ScriptedPrompter& ScriptedPrompter::Expect(MsgKind kind, std::string title, std:
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::ExpectStartingWith(MsgKind kind, std::string title,
+                                                       std::string prefix, MsgButtons buttons,
+                                                       MsgResult answer) {
+    boxes_.push_back({kind, std::move(title), std::move(prefix), buttons, answer, true});
+    return *this;
+}
+
 ScriptedPrompter& ScriptedPrompter::ExpectFile(std::optional<std::string> answer) {
     files_.push_back(std::move(answer));
     return *this;
@@ -24,7 +31,11 @@ MsgResult ScriptedPrompter::Ask(MsgKind kind, const std::string& title, const st
     }
     Box box = boxes_.front();
     boxes_.pop_front();
-    EXPECT_EQ(box.text, text);
+    if (box.textIsPrefix) {
+        EXPECT_EQ(box.text, text.substr(0, box.text.size()));
+    } else {
+        EXPECT_EQ(box.text, text);
+    }
     EXPECT_EQ(box.title, title) << "title of: " << text;
     EXPECT_EQ(box.kind, kind) << "kind of: " << text;
     EXPECT_EQ(box.buttons, buttons) << "buttons of: " << text;

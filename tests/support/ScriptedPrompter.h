@@ -20,11 +20,16 @@ class ScriptedPrompter : public Prompter {
         std::string text;
         MsgButtons buttons;
         MsgResult answer;
+        bool textIsPrefix = false;
     };
 
     // Expects a box with exactly these texts and answers it.
     ScriptedPrompter& Expect(MsgKind kind, std::string title, std::string text, MsgButtons buttons,
                              MsgResult answer);
+    // The same for a box whose text starts with `prefix` (a long summary whose first lines
+    // matter).
+    ScriptedPrompter& ExpectStartingWith(MsgKind kind, std::string title, std::string prefix,
+                                         MsgButtons buttons, MsgResult answer);
     // Expects a file dialog and answers it (nullopt = cancelled).
     ScriptedPrompter& ExpectFile(std::optional<std::string> answer);
 

@@ -57,6 +57,13 @@ class UploadFixture : public UnitCommandsFixture {
     void ExpectSuccess(const char* text) {
         prompter.Expect(MsgKind::Information, "", text, MsgButtons::Ok, MsgResult::Ok);
     }
+    // The check's summary that New and Replace show before they build, answered with OK.
+    void ExpectSummary(const std::string& file = "pic18f4550_blink.hex",
+                       const std::string& device = "PIC18F4550 (PIC18F)") {
+        prompter.ExpectStartingWith(MsgKind::Information, "Program Check",
+                                    file + " for " + device + "\r", MsgButtons::OkCancel,
+                                    MsgResult::Ok);
+    }
 
     ui::MainWindowModel main;
     SlotBuildRecord data;
@@ -77,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, UploadOverBothPaths,
 
 TEST_P(UploadOverBothPaths, NewOnAPortableProgrammerAppendsAndWritesTheSlot) {
     UploadFixture f(3, 0, 258, GetParam());
+    f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
     f.main.NewSlotButton.Click();
     EXPECT_TRUE(f.prompter.AllShown());
@@ -95,6 +103,7 @@ TEST_P(UploadOverBothPaths, NewOnAPortableProgrammerAppendsAndWritesTheSlot) {
 
 TEST(Upload, SecondSlotStartsAtTheFirstSlotsNextPage) {
     UploadFixture f(3, 1);
+    f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
     ASSERT_EQ(f.state.Entries.EntryCount(), 2);
@@ -109,6 +118,7 @@ TEST_P(UploadOverBothPaths, ReplaceKeepsTheSlotsPagesAndPlace) {
     UploadFixture f(3, 3, 258, GetParam());
     f.SelectRow(2);
     f.main.DescriptionEdit.SetText("Again");
+    f.ExpectSummary();
     f.ExpectSuccess(kReplaced);
     f.main.ReplaceSlotButton.Click();
     EXPECT_TRUE(f.prompter.AllShown());
@@ -128,6 +138,7 @@ TEST(Upload, ReplaceIntoASlotTooSmallIsRefusedWithTheSlotSize) {
     UploadFixture f(3, 2, 2);
     const auto before = f.bridge.State().dataFlash;
     f.SelectRow(1);
+    f.ExpectSummary();
     f.prompter.Expect(MsgKind::Warning, "File Size Warning",
                       "Code is bigger than slot Size.\rSlot Size is 264192", MsgButtons::Ok,
                       MsgResult::Ok);
@@ -162,6 +173,7 @@ TEST_P(Duplicates, AreAskedAboutOnAPortableProgrammer) {
         f.prompter.Expect(MsgKind::Warning, "", c.question + "\r\rDo you want to continue?",
                           MsgButtons::YesNo, MsgResult::No);
     } else {
+        f.ExpectSummary(c.file);
         f.ExpectSuccess(c.replace ? kReplaced : kLoaded);
     }
     const CommandOutcome outcome = c.replace ? f.slotUpload.ReplaceSlot() : f.slotUpload.NewSlot();
@@ -193,6 +205,7 @@ TEST(Upload, FailingWriteLeavesTheEntryListUnchanged) {
     f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 3000;
     // With the cable pulled the new slot cannot be taken out of the chain now: the next Read
     // does it.
+    f.ExpectSummary();
     f.prompter.Expect(MsgKind::Error, "",
                       "Programmer not responding - USB read timed out\rSlot 002 was not written "
                       "completely and could not be repaired yet: the next Read of the "
@@ -207,6 +220,7 @@ TEST(Upload, FailingWriteLeavesTheEntryListUnchanged) {
 
 TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
     UploadFixture f(0, 1, 2);
+    f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
     ASSERT_EQ(f.state.Entries.EntryCount(), 1);
@@ -225,6 +239,7 @@ TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
 
 TEST(Upload, HandheldMultiSlotProgrammerAppends) {
     UploadFixture f(2, 1, 2);
+    f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
     ASSERT_EQ(f.state.Entries.EntryCount(), 2);
@@ -246,6 +261,7 @@ TEST(Upload, DemoModeWithASingleProgramTypeBuildsOn264BytePages) {
     f.state.DemoMode = true;
     f.link.Geometry.ProgrammerType = 0;
     // The simulated programmer is a portable one: the write finds another type.
+    f.ExpectSummary();
     f.prompter.Expect(MsgKind::Error, "",
                       "Programmer type has changed. Please use Read button before Programming",
                       MsgButtons::Ok, MsgResult::Ok);
@@ -321,6 +337,7 @@ TEST(Upload, LoadLotsRecordsEverySlotItWritesAndWhyItStopped) {
 TEST(Upload, ARefusedBuildIsRecordedWithItsMessage) {
     UploadFixture f(3, 2, 2);
     f.SelectRow(1);
+    f.ExpectSummary();
     f.prompter.Expect(MsgKind::Warning, "File Size Warning",
                       "Code is bigger than slot Size.\rSlot Size is 264192", MsgButtons::Ok,
                       MsgResult::Ok);
@@ -338,6 +355,8 @@ struct RefusalCase {
     std::string message;  // empty: nothing shown
     MsgKind kind;
     MsgButtons buttons;
+    // The build ran as far as the check's summary before it was refused.
+    bool summaryShown = false;
 };
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -346,6 +365,9 @@ TEST_P(Refusal, StopsBeforeAnythingIsWritten) {
     const auto& c = GetParam();
     UploadFixture f(c.programmerType, c.programmerType >= 2 ? 2 : 0);
     c.setUp(f);
+    if (c.summaryShown) {
+        f.ExpectSummary();
+    }
     if (!c.message.empty()) {
         f.prompter.Expect(c.kind, "", c.message, c.buttons,
                           c.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok);
@@ -383,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Please enter a new description", MsgKind::Information, MsgButtons::Ok},
         RefusalCase{"NewWithEmptyInTheDescription", 3,
                     [](UploadFixture& f) { f.main.DescriptionEdit.SetText("Empty slot"); }, false,
-                    "Please enter a Program Description", MsgKind::Information, MsgButtons::Ok},
+                    "Please enter a Program Description", MsgKind::Information, MsgButtons::Ok,
+                    true},
         RefusalCase{"OldProgrammerAndA9VoltDevice", 1,
                     [](UploadFixture& f) { f.data.Algorithm = 12; }, false,
                     "Device needs 9V VPP\rOld type programmer only supplies 12.5V\r\rDo you "
@@ -406,6 +429,7 @@ TEST(Upload, RereadsTheDeviceThroughItsHandlerAndTheOptionsThroughTheirs) {
     f.main.ProgModeGroup.OnClick = [&] { handlers.push_back("OnProgModeChanged"); };
     f.main.PreserveDataCheck.OnClick = [&] { handlers.push_back("OnPreserveDataChanged"); };
     f.data.EraseBlocks = 0;
+    f.ExpectSummary("pic18f4550_blink.hex", "PIC18F45K22 (PIC18F)");
     f.ExpectSuccess(kLoaded);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
     EXPECT_EQ(handlers, (std::vector<std::string>{"OnDeviceChanged", "OnProgModeChanged",
@@ -413,6 +437,75 @@ TEST(Upload, RereadsTheDeviceThroughItsHandlerAndTheOptionsThroughTheirs) {
     const SlotEntry& entry = f.state.Entries.Get(0);
     EXPECT_EQ(entry.Device(), "PIC18F45K22");
     EXPECT_EQ(entry.Header()[76], 5);  // read from the database again
+}
+
+// New shows what the check of the HEX file found before it builds anything: the summary, with
+// OK and Cancel. The checksum, by hand: the ten program bytes sum to 1796, the 32758 blank ones
+// to 8353290, the configuration bytes masked with the test database's masks to 925: 8356011,
+// 0x80AB in 16 bits.
+TEST(Upload, NewShowsTheCheckSummaryFirstAndCancelWritesNothing) {
+    UploadFixture f(3);
+    const auto before = f.bridge.State().dataFlash;
+    f.prompter.Expect(MsgKind::Information, "Program Check",
+                      "pic18f4550_blink.hex for PIC18F4550 (PIC18F)\r"
+                      "Program memory: 10 of 32768 bytes used\r"
+                      "Data EEPROM: 4 of 256 bytes used\r"
+                      "Configuration: 0x300000-0x30000D = 24 0E 3E 1E -- 81 81 -- 0F C0 0F E0 0F "
+                      "40\r"
+                      "ID locations: 0x200000-0x200007 = 11 22 33 44 55 66 77 88\r"
+                      "Checksum: 0x80AB\r\r"
+                      "Nothing in the file that does not fit PIC18F4550.\r\r"
+                      "Build the slot?",
+                      MsgButtons::OkCancel, MsgResult::Cancel);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Declined);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+    EXPECT_TRUE(f.bridge.State().dataFlash == before);
+    EXPECT_EQ(f.progress.record.opened, 0);
+}
+
+// A program whose configuration has no place in the device is refused with an error naming
+// the mismatch; the write log records why.
+TEST(Upload, AProgramForAnotherCoreIsRefusedAndRecorded) {
+    UploadFixture f(3);
+    const auto before = f.bridge.State().dataFlash;
+    f.Select("PIC16F877A", PicFamily::Pic16F, BuildData("pic18f4550_blink.hex"));
+    f.prompter.ExpectStartingWith(MsgKind::Error, "Program Check",
+                                  "The slot is not built.\r"
+                                  "Refused: pic18f4550_blink.hex holds configuration at 0x300000, "
+                                  "where a PIC18 keeps it; PIC16F877A keeps its configuration "
+                                  "word at 0x2007\r",
+                                  MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_TRUE(f.bridge.State().dataFlash == before);
+    const auto logged = Logged(f);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].substr(0, 35), "new refused The slot is not built.\n");
+}
+
+// A file without configuration is asked about once, by the check: No writes nothing, Yes
+// builds the slot with the database's defaults and the conversion does not ask again.
+TEST(Upload, AFileWithoutConfigurationIsAskedAboutOnce) {
+    UploadFixture f(3);
+    const auto hex = f.dir / "code.hex";
+    WriteTextFile(hex, HexRecord(0, {0x12, 0x34, 0x56, 0x78}) + "\r\n:00000001FF\r\n");
+    f.Select("PIC18F4550", PicFamily::Pic18F, hex);
+    const std::string question = "code.hex for PIC18F4550 (PIC18F)\r";
+    f.prompter.ExpectStartingWith(MsgKind::Warning, "Program Check", question, MsgButtons::YesNo,
+                                  MsgResult::No);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Declined);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+
+    f.prompter.ExpectStartingWith(MsgKind::Warning, "Program Check", question, MsgButtons::YesNo,
+                                  MsgResult::Yes);
+    f.ExpectSuccess(kLoaded);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
+    EXPECT_TRUE(f.prompter.AllShown());
+    ASSERT_EQ(f.state.Entries.EntryCount(), 1);
+    const auto& header = f.state.Entries.Get(0).Header();
+    EXPECT_EQ(std::vector<std::uint8_t>(header.begin() + 56, header.begin() + 64),
+              (std::vector<std::uint8_t>{0x00, 0x05, 0x1F, 0x1F, 0xFF, 0x83, 0x85, 0xFF}));
 }
 
 }  // namespace

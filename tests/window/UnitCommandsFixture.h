@@ -197,8 +197,18 @@ class ObservedPrompter : public ScriptedPrompter {
         ++firmwareQuestions;
         return ScriptedPrompter::AskFirmwareUpdate(text);
     }
+    MsgResult ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                 const std::string& text) override {
+        if (reviews != nullptr) {
+            return reviews->ReviewProgramCheck(kind, title, text);
+        }
+        return ScriptedPrompter::ReviewProgramCheck(kind, title, text);
+    }
     std::function<void()> onAsk;
     int firmwareQuestions = 0;
+    // Where the check of a HEX file is shown instead of the script: a real message box in a
+    // window test.
+    Prompter* reviews = nullptr;
 };
 
 // A simulated programmer of one type behind a link with a virtual clock, with the settings

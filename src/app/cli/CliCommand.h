@@ -65,6 +65,11 @@ bool InputReadable(CliContext& ctx, std::string_view command, const std::string&
 
 // Command groups; each takes the words after its own name and handles its own --help.
 int RunHexCommand(CliContext& ctx, const Args& args);
+// velto hex check HEXFILE --device NAME: the check of a HEX file against a device that every
+// slot build makes first, with its summary.
+int RunHexCheckCommand(CliContext& ctx, const Args& args);
+// velto devices: the device database, as the window's family and device lists offer it.
+int RunDevicesCommand(CliContext& ctx, const Args& args);
 int RunSimCommand(CliContext& ctx, const Args& args);
 int RunIdentifyCommand(CliContext& ctx, const Args& args);
 int RunListCommand(CliContext& ctx, const Args& args);

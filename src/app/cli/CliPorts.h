@@ -35,6 +35,10 @@ class CommandPrompter final : public Prompter {
     MsgResult AskFirmwareUpdate(const std::string& text) override {
         return terminal_.AskFirmwareUpdate(text);
     }
+    MsgResult ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                 const std::string& text) override {
+        return terminal_.ReviewProgramCheck(kind, title, text);
+    }
     std::optional<std::string> OpenFile(const std::string&, const std::string&,
                                         const std::string&) override {
         return file_;

@@ -70,7 +70,10 @@ void PrintGroupHelp(std::ostream& out) {
     out << "Usage: velto hex COMMAND [ARGS...]\n\nInspect and convert hex files.\n\n"
         << kFormatsHelp << "\nCommands:\n  " << kInfoSynopsis << "\n"
         << "      Show format, last used address, non-blank bytes and CRC-32.\n  "
-        << kConvertSynopsis << "\n      Convert a hex file to another format.\n\nOptions:\n"
+        << kConvertSynopsis << "\n      Convert a hex file to another format.\n"
+        << "  check HEXFILE --device NAME [--family F] [--devices INIFILE] [--json]\n"
+        << "      Check a HEX file against a device as every slot build does; print the\n"
+        << "      summary and the findings ('velto hex check --help').\n\nOptions:\n"
         << kSizeHelp << kToHelp
         << "  -h, --help     show help (also 'velto hex COMMAND --help')\n\n"
         << kExitHelp;
@@ -243,12 +246,16 @@ constexpr std::array kSubcommands{
 
 int RunHexCommand(CliContext& ctx, const Args& args) {
     if (args.empty()) {
-        ctx.err << "velto hex: missing command (info or convert). Run 'velto hex --help'.\n";
+        ctx.err << "velto hex: missing command (info, convert or check). Run 'velto hex "
+                   "--help'.\n";
         return kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintGroupHelp(ctx.out);
         return kExitOk;
+    }
+    if (args[0] == "check") {
+        return RunHexCheckCommand(ctx, Args(args.begin() + 1, args.end()));
     }
     const auto sub = std::find_if(kSubcommands.begin(), kSubcommands.end(),
                                   [&](const HexSubcommand& s) { return s.name == args[0]; });

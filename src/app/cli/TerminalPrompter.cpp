@@ -135,6 +135,20 @@ MsgResult TerminalPrompter::Ask(MsgKind kind, const std::string& title, const st
     }
 }
 
+MsgResult TerminalPrompter::ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                               const std::string& text) {
+    if (kind != MsgKind::Warning) {
+        return MsgResult::Ok;
+    }
+    err_ << title << ": " << TerminalText(text) << "\n";
+    if (assumeYes_) {
+        err_ << "Yes (--yes)\n";
+        return MsgResult::Yes;
+    }
+    err_ << "No: without --yes no slot is built from a file the check warns about\n";
+    return MsgResult::No;
+}
+
 MsgResult TerminalPrompter::AskFirmwareUpdate(const std::string& text) {
     err_ << TerminalText(text) << "\n";
     if (updateFirmware_) {

@@ -26,6 +26,11 @@ class TerminalPrompter : public Prompter {
     // --yes and the terminal say.
     MsgResult AskFirmwareUpdate(const std::string& text) override;
     void SetFirmwareUpdateAllowed(bool allowed) { updateFirmware_ = allowed; }
+    // The check of a HEX file before a build: a summary that asks nothing is not shown (velto
+    // hex check shows it); findings that may be intended are shown, and taken only with --yes,
+    // whatever the terminal says, so that a script never builds them by chance.
+    MsgResult ReviewProgramCheck(MsgKind kind, const std::string& title,
+                                 const std::string& text) override;
     std::optional<std::string> OpenFile(const std::string& title, const std::string& filter,
                                         const std::string& initialFolder) override;
     std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,

@@ -10,7 +10,9 @@ namespace velto::cli {
 namespace {
 
 constexpr std::array kCommands{
-    Subcommand{"hex", RunHexCommand, "hex info|convert ...      inspect and convert hex files"},
+    Subcommand{"hex", RunHexCommand,
+               "hex info|convert|check ... inspect, convert and check hex files"},
+    Subcommand{"devices", RunDevicesCommand, "devices [--family F]      list the device database"},
     Subcommand{"identify", RunIdentifyCommand,
                "identify                  identify the connected programmer"},
     Subcommand{"list", RunListCommand,
