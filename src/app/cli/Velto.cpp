@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/shared/ProgramVersion.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -57,7 +59,8 @@ void PrintHelp(std::ostream& out) {
         out << "  " << c.synopsis << "\n";
     }
     out << "\n"
-           "Run 'velto COMMAND --help' for the options of a command.\n"
+           "Run 'velto COMMAND --help' for the options of a command, 'velto --version' for the\n"
+           "version and the programmer firmware it expects.\n"
            "\n"
            "Global option, for every command that talks to a programmer:\n"
            "  --programmer SERIAL     the programmer to use when several are connected: its\n"
@@ -82,6 +85,10 @@ int RunVelto(CliContext& ctx, const Args& args) {
     Args words = args;
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
+    }
+    if (words.size() == 1 && words[0] == "--version") {
+        ctx.out << shared::VersionText("velto", ProgramFolderFor(ctx.executable));
+        return kExitOk;
     }
     return RunSubcommand(ctx, words, kCommands, PrintHelp, "velto", "command");
 }
