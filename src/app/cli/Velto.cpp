@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/ErrorHints.h"
 #include "app/shared/ProgramVersion.h"
 #include "store/ProgramFiles.h"
 
@@ -81,7 +82,27 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
+namespace {
+
+// Puts ErrorHints between the error stream and its buffer while a run lasts.
+class HintedErrors {
+  public:
+    explicit HintedErrors(std::ostream& err)
+        : err_(err), hints_(err.rdbuf()), original_(err.rdbuf(&hints_)) {}
+    ~HintedErrors() { err_.rdbuf(original_); }
+    HintedErrors(const HintedErrors&) = delete;
+    HintedErrors& operator=(const HintedErrors&) = delete;
+
+  private:
+    std::ostream& err_;
+    ErrorHints hints_;
+    std::streambuf* original_;
+};
+
+}  // namespace
+
 int RunVelto(CliContext& ctx, const Args& args) {
+    const HintedErrors hinted(ctx.err);
     Args words = args;
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
