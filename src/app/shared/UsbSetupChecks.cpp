@@ -99,8 +99,7 @@ SetupCheck CheckKernelDriver(const std::vector<FoundBridge>& bridges) {
         std::string message = "no kernel driver holds channel A, libftdi1 can claim it";
         if (!elsewhere.empty()) {
             message += " (" + Joined(elsewhere, ", ", holds) +
-                       ", channel B, which the loader "
-                       "does not use)";
+                       ", channel B, which the loader does not use)";
         }
         return {"kernel-driver", CheckStatus::Ok, message};
     }
