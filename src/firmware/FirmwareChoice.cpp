@@ -39,7 +39,7 @@ std::optional<FirmwareChoice> SelectFirmware(std::string_view signature,
     const std::int64_t version = progsetting.ReadInteger(
         section, std::string(controller->versionKey), controller->defaultVersion);
     FirmwareChoice selection;
-    selection.file = ResolveProgramFile(programFolder, fileName);
+    selection.file = ResolveFirmwareFile(programFolder, fileName);
     selection.expectedVersion = static_cast<std::uint8_t>(version & 0xFF);
     selection.ispPageSize = controller->ispPageSize;
     selection.ispFlashSize = controller->ispFlashSize;

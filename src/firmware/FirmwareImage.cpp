@@ -73,8 +73,9 @@ FirmwareImage LoadFirmwareForController(const std::filesystem::path& programFold
     std::optional<FirmwareChoice> selection = SelectFirmware(signature, programFolder, progsetting);
     if (!selection) {
         const std::filesystem::path shown =
-            requestedFile.is_absolute() ? requestedFile
-                                        : ResolveProgramFile(programFolder, requestedFile.string());
+            requestedFile.is_absolute()
+                ? requestedFile
+                : ResolveFirmwareFile(programFolder, requestedFile.string());
         throw ProgrammerError(FirmwareNotFoundMessage(shown));
     }
     const DecryptedFirmware firmware =

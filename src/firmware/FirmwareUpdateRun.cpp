@@ -31,7 +31,7 @@ int FirmwareUpdateRun::Run() {
     view_.SetOperationFinished(false);
     view_.Show();
 
-    const std::filesystem::path defaultFile = ResolveProgramFile(ProgramFolder, FirmwareFileName);
+    const std::filesystem::path defaultFile = ResolveFirmwareFile(ProgramFolder, FirmwareFileName);
     const auto report = [&](bool updated, const std::string& message) {
         if (Report) {
             Report(FirmwareUpdateReport{

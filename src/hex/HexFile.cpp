@@ -25,21 +25,24 @@ std::string ReadFileText(const std::filesystem::path& fileName) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) {
+    const bool standardInput = NamesStandardStream(fileName);
+    std::unique_ptr<std::FILE, Closer> opened(standardInput ? nullptr
+                                                            : std::fopen(fileName.c_str(), "rb"));
+    std::FILE* file = standardInput ? stdin : opened.get();
+    if (file == nullptr) {
         FileFailure("Cannot open", fileName, errno);
     }
     std::string text;
     std::error_code ec;
-    if (const auto size = std::filesystem::file_size(fileName, ec); !ec) {
+    if (const auto size = std::filesystem::file_size(fileName, ec); !ec && !standardInput) {
         text.reserve(static_cast<std::size_t>(size));
     }
     std::array<char, 1 << 16> buffer;
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
         text.append(buffer.data(), n);
     }
-    if (std::ferror(file.get())) {
+    if (std::ferror(file)) {
         FileFailure("Cannot read", fileName, errno);
     }
     return text;

@@ -107,7 +107,8 @@ constexpr int HexFormatCode(HexFormat format) {
 // another line, so "" gives no lines and "\n" one empty line.
 std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName);
 std::vector<std::string> SplitTextLines(std::string_view text);
-// The whole text of a file. Throws std::runtime_error naming the file.
+// The whole text of a file; "-" reads standard input to its end. Throws std::runtime_error
+// naming the file.
 std::string ReadFileText(const std::filesystem::path& fileName);
 
 }  // namespace velto

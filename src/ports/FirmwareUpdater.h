@@ -32,7 +32,7 @@ class FirmwareUpdater {
     // for the question that offers the update. Identification names a file for the programmer
     // type it found; by default that is the one.
     virtual std::filesystem::path FirmwareFileFor(const FirmwareUpdateRequest& request) {
-        return ResolveProgramFile(request.ProgramFolder, request.FirmwareFileName);
+        return ResolveFirmwareFile(request.ProgramFolder, request.FirmwareFileName);
     }
     // False when the update failed; the updater has shown its own messages then.
     virtual bool UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView& view) = 0;

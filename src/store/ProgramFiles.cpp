@@ -49,7 +49,7 @@ std::filesystem::path ResolveProgramFile(const std::filesystem::path& folder,
     return result;
 }
 
-std::filesystem::path UserSettingsFolder() {
+std::filesystem::path UserDataFolder() {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
         base = xdg;
@@ -58,7 +58,43 @@ std::filesystem::path UserSettingsFolder() {
     } else {
         base = std::filesystem::temp_directory_path();
     }
-    return base / "velto" / "GANTRY" / "";
+    return base / "velto" / "";
+}
+
+std::filesystem::path UserSettingsFolder() {
+    return UserDataFolder() / "GANTRY" / "";
+}
+
+bool IsInstalledProgramFolder(const std::filesystem::path& programFolder) {
+    const std::filesystem::path folder = programFolder.lexically_normal();
+    const std::filesystem::path last =
+        folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+    const std::filesystem::path above =
+        (folder.has_filename() ? folder : folder.parent_path()).parent_path().filename();
+    return last == "velto-loader" && above == "share";
+}
+
+std::vector<std::filesystem::path> FirmwareSearchFolders(
+    const std::filesystem::path& programFolder, const std::filesystem::path& userDataFolder,
+    const std::filesystem::path& systemFolder) {
+    if (IsInstalledProgramFolder(programFolder)) {
+        return {userDataFolder, systemFolder, programFolder};
+    }
+    return {programFolder, userDataFolder, systemFolder};
+}
+
+std::filesystem::path ResolveFirmwareFile(const std::filesystem::path& programFolder,
+                                          const std::string& windowsName) {
+    const std::vector<std::filesystem::path> folders =
+        FirmwareSearchFolders(programFolder, UserDataFolder(), kSystemFirmwareBase);
+    std::error_code ec;
+    for (const std::filesystem::path& folder : folders) {
+        const std::filesystem::path file = ResolveProgramFile(folder, windowsName);
+        if (std::filesystem::exists(file, ec)) {
+            return file;
+        }
+    }
+    return ResolveProgramFile(folders.front(), windowsName);
 }
 
 std::filesystem::path ProgramFolderFor(const std::filesystem::path& executable) {

@@ -21,9 +21,11 @@ class DoctorCommand : public ::testing::Test {
     void SetUp() override {
         Set("VELTO_PROGRAM_DIR", system_.ProgramFolder().string());
         Set("XDG_DATA_HOME", system_.SettingsFolder().parent_path().parent_path().string());
-        Set("QT_QPA_PLATFORM_PLUGIN_PATH", system_.Under(FakeSystemRoot::kPluginFolder).string());
-        Set("DISPLAY", ":0");
-        Set("QT_QPA_PLATFORM", std::nullopt);
+        Set("QT_QPA_PLATFORM_PLUGIN_PATH", system_.PluginFolder().string());
+        // A display that needs no server: the connection to one is SetupDoctor's to test.
+        Set("DISPLAY", std::nullopt);
+        Set("QT_QPA_PLATFORM", "offscreen");
+        Set("HOME", system_.Home().string());
         Set("QT_PLUGIN_PATH", std::nullopt);
         Set("XDG_SESSION_TYPE", std::nullopt);
         Set("VELTO_DOCTOR_ROOT", std::nullopt);
@@ -51,6 +53,8 @@ class DoctorCommand : public ::testing::Test {
     }
 
     testing::CliResult Run(const Args& args) {
+        // velto-loader beside velto: the window is installed.
+        FakeSystemRoot::WriteFile(system_.Root() / "bin" / "velto-loader", "");
         return testing::RunCli(system_.Root() / "bin" / "velto", args);
     }
 
@@ -65,7 +69,8 @@ TEST_F(DoctorCommand, PassesOnACorrectlySetUpComputer) {
     EXPECT_NE(result.out.find("OK           bridge           FT2232 bridge 0403:6010 at USB 1-2 "
                               "(/dev/bus/usb/001/005)\n"
                               "OK           udev-rule        /usr/lib/udev/rules.d/"
-                              "60-velto-loader.rules gives access to 0403:6010\n"
+                              "60-velto-loader.rules gives 0403:6010 to the user logged in at "
+                              "this computer (uaccess) and to group plugdev (mode 0660)\n"
                               "OK           kernel-driver    "),
               std::string::npos)
         << result.out;
@@ -75,7 +80,7 @@ TEST_F(DoctorCommand, PassesOnACorrectlySetUpComputer) {
 TEST_F(DoctorCommand, JsonNamesEachCheckWithItsFix) {
     system_.BindDriver("1-2:1.0", "ftdi_sio");
     std::filesystem::remove(system_.ProgramFolder() / "DEVICES.INI");
-    Set("DISPLAY", std::nullopt);
+    Set("QT_QPA_PLATFORM", std::nullopt);
     const auto result = Run({"doctor", "--json", "--root", system_.Root().string()});
     EXPECT_EQ(result.status, kExitFailure);
     const nlohmann::json report = nlohmann::json::parse(result.out);
@@ -90,10 +95,13 @@ TEST_F(DoctorCommand, JsonNamesEachCheckWithItsFix) {
     const auto& driver = report["checks"][2];
     EXPECT_EQ(driver["status"], "warning");
     EXPECT_EQ(driver["message"],
-              "ftdi_sio holds 1-2:1.0; libftdi1 detaches it when it opens the bridge");
-    EXPECT_TRUE(driver["fix"].get<std::string>().starts_with(
-        "if velto cannot open the bridge: echo -n 1-2:1.0 | sudo tee "
-        "/sys/bus/usb/drivers/ftdi_sio/unbind"));
+              "ftdi_sio holds 1-2:1.0 (channel A, the programmer's); libftdi1 detaches it when "
+              "it opens the bridge");
+    EXPECT_EQ(
+        driver["fix"],
+        nlohmann::json::array({"echo -n 1-2:1.0 | sudo tee /sys/bus/usb/drivers/ftdi_sio/unbind"}));
+    EXPECT_TRUE(
+        driver["note"].get<std::string>().starts_with("only if velto cannot open the bridge"));
     EXPECT_EQ(report["checks"][4]["status"], "problem");
     EXPECT_EQ(report["checks"][4]["message"].get<std::string>().substr(0, 3), "in ");
     EXPECT_EQ(report["checks"][7]["status"], "warning");
@@ -107,8 +115,10 @@ TEST_F(DoctorCommand, TakesTheRootFromTheEnvironmentAndSaysWhatItCouldNotCheck) 
     const auto result = Run({"doctor"});
     EXPECT_EQ(result.status, kExitFailure);
     EXPECT_NE(result.out.find("PROBLEM      bridge           no FT2232 bridge (0403:6010) plugged "
-                              "in. Fix: plug the programmer's USB cable in, then run velto "
-                              "doctor again\n"),
+                              "in\n"
+                              "             # plug the programmer's USB cable in, then run velto "
+                              "doctor again (without hardware, VELTO_LINK=sim runs the loader on "
+                              "a simulated programmer)\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("NOT CHECKED  kernel-driver    not checked: no bridge plugged in\n"
@@ -116,6 +126,41 @@ TEST_F(DoctorCommand, TakesTheRootFromTheEnvironmentAndSaysWhatItCouldNotCheck) 
               std::string::npos)
         << result.out;
     EXPECT_TRUE(result.out.ends_with("\nProblems found: bridge.\n")) << result.out;
+}
+
+// Under each finding, its fix: one bare command a line, then what they do as a shell comment.
+TEST_F(DoctorCommand, PrintsEachFixCommandOnALineOfItsOwn) {
+    std::filesystem::remove_all(system_.Under("/usr/lib/udev"));
+    const auto result = Run({"doctor", "--root", system_.Root().string()});
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_NE(result.out.find(
+                  "PROBLEM      udev-rule        no udev rule gives access to 0403:6010 (looked in "
+                  "/etc/udev/rules.d, /run/udev/rules.d, /usr/lib/udev/rules.d, "
+                  "/lib/udev/rules.d)\n"
+                  "             echo 'SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", "
+                  "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6010\", MODE=\"0660\", "
+                  "GROUP=\"plugdev\", TAG+=\"uaccess\"' | sudo tee "
+                  "/etc/udev/rules.d/60-velto-loader.rules >/dev/null\n"
+                  "             sudo udevadm control --reload-rules\n"
+                  "             sudo udevadm trigger --action=change --subsystem-match=usb "
+                  "--attr-match=idVendor=0403 --attr-match=idProduct=6010\n"
+                  "             # writes the loader's rule, makes udev read it and applies it to a "
+                  "bridge plugged in\n"),
+              std::string::npos)
+        << result.out;
+}
+
+// A made-up root stands in for the system's files, not for the window's Qt: the plugin check
+// still looks where the window's Qt keeps its plugins.
+TEST_F(DoctorCommand, RootDoesNotMoveTheQtPluginCheck) {
+    Set("QT_QPA_PLATFORM_PLUGIN_PATH", std::nullopt);
+    const auto result = Run({"doctor", "--json", "--root", system_.Root().string()});
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    const auto& window = report["checks"][7];
+    EXPECT_EQ(window["name"], "window-platform");
+    EXPECT_EQ(window["status"], "ok") << window["message"];
+    EXPECT_EQ(window["message"].get<std::string>().find(system_.Root().string()), std::string::npos)
+        << window["message"];
 }
 
 TEST_F(DoctorCommand, BadUsageAndHelp) {

@@ -11,6 +11,7 @@
 
 #include "app/shared/SetupFacts.h"
 #include "app/shared/UdevRuleCheck.h"
+#include "firmware/FirmwareImage.h"
 #include "support/TempDir.h"
 
 namespace velto::testing {
@@ -18,11 +19,16 @@ namespace velto::testing {
 // A made-up computer for the set-up checks, correctly set up until a test breaks something:
 // sysfs with one FT2232 bridge at 1-2 (bus 1, device 5) and no driver on its two interfaces,
 // its /dev/bus/usb node open to everyone, the shipped udev rule in /usr/lib/udev/rules.d, a
-// program folder with its files, a settings folder and the xcb platform plugin on a display.
+// program folder with its files and the firmware files progsetting.ini names, a home folder
+// whose settings folder the made-up user may write, the xcb platform plugin in a Qt plugin
+// folder outside the root (the window's Qt is this computer's, whatever the root) and a
+// display that answers.
 class FakeSystemRoot {
   public:
     static constexpr uid_t kUser = 54321;
-    static constexpr const char* kPluginFolder = "/usr/lib/qt6/plugins/platforms";
+    // The firmware versions a progsetting.ini without version keys expects.
+    static constexpr std::uint8_t kHandheldVersion = 0xC0;
+    static constexpr std::uint8_t kPortableVersion = 0x80;
 
     FakeSystemRoot() {
         AddUsbDevice("1-2", "0403", "6010", 1, 5, {"", ""});
@@ -32,12 +38,23 @@ class FakeSystemRoot {
         WriteFile(program_ / "progsetting.ini",
                   "[AppSetting]\nFirmwareZRM=FirmWare\\zrmpicusb.upd\n"
                   "FirmwareZRMSuper=FirmWare\\brennick.upd\n");
-        WriteFile(program_ / "FirmWare" / "zrmpicusb.upd", "x\n");
-        WriteFile(program_ / "FirmWare" / "brennick.upd", "x\n");
+        WriteFile(program_ / "FirmWare" / "zrmpicusb.upd", Firmware(kHandheldVersion));
+        WriteFile(program_ / "FirmWare" / "brennick.upd", Firmware(kPortableVersion));
+        // The made-up user is nobody on this computer: the folders of its home are open to
+        // everyone, so that it may write there whoever runs the test.
         std::filesystem::create_directories(settings_);
-        WriteFile(Under(kPluginFolder) / "libqxcb.so", "");
-        WriteFile(Under(kPluginFolder) / "libqoffscreen.so", "");
+        for (std::filesystem::path folder = settings_; folder != dir_.Path();
+             folder = folder.parent_path()) {
+            ::chmod(folder.c_str(), 0777);
+        }
+        WriteFile(plugins_ / "libqxcb.so", "");
+        WriteFile(plugins_ / "libqoffscreen.so", "");
         environment_["DISPLAY"] = ":0";
+    }
+
+    // A firmware file of `version` holding a few bytes of firmware.
+    static std::string Firmware(std::uint8_t version) {
+        return firmware::PackFirmware(":020000000102FB\r\n:00000001FF\r\n", version);
     }
 
     std::filesystem::path Under(const std::filesystem::path& systemPath) const {
@@ -83,20 +100,34 @@ class FakeSystemRoot {
 
     std::filesystem::path& ProgramFolder() { return program_; }
     std::filesystem::path& SettingsFolder() { return settings_; }
+    const std::filesystem::path& Home() const { return home_; }
+    std::filesystem::path DataFolder() const { return home_ / ".local/share/velto/"; }
+    const std::filesystem::path& PluginFolder() const { return plugins_; }
     std::map<std::string, std::string>& Environment() { return environment_; }
     const std::filesystem::path& Root() const { return root_; }
+    std::vector<gid_t>& Groups() { return groups_; }
+    bool& WindowInstalled() { return windowInstalled_; }
+    // What the display connection answers: no value when the display is there.
+    std::optional<std::string>& DisplayFailure() { return displayFailure_; }
 
     shared::SetupFacts Facts() const {
         shared::SetupFacts facts;
         facts.root = root_;
         facts.programFolder = program_;
         facts.settingsFolder = settings_ / "";
-        facts.user = {kUser, kUser, {}};
-        facts.builtInPlatformPlugins = kPluginFolder;
+        facts.userDataFolder = DataFolder();
+        facts.home = home_;
+        facts.user = {kUser, kUser, groups_};
+        facts.builtInPlatformPlugins = plugins_;
+        facts.windowInstalled = windowInstalled_;
         facts.environment = [environment = environment_](const char* name) {
             const auto found = environment.find(name);
             return found == environment.end() ? std::nullopt
                                               : std::optional<std::string>(found->second);
+        };
+        facts.connectDisplay = [failure = displayFailure_](const std::string&, const std::string&,
+                                                           const shared::EnvironmentLookup&) {
+            return failure;
         };
         return facts;
     }
@@ -105,8 +136,13 @@ class FakeSystemRoot {
     TempDir dir_;
     std::filesystem::path root_ = dir_ / "root";
     std::filesystem::path program_ = dir_ / "program";
+    std::filesystem::path home_ = dir_ / "home";
     std::filesystem::path settings_ = dir_ / "home/.local/share/velto/GANTRY";
+    std::filesystem::path plugins_ = dir_ / "qt/plugins/platforms";
     std::map<std::string, std::string> environment_;
+    std::vector<gid_t> groups_;
+    bool windowInstalled_ = true;
+    std::optional<std::string> displayFailure_;
 };
 
 }  // namespace velto::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SlotToolFixture.h"
+#include "app/cli/ErrorHints.h"
 
 namespace velto::testing {
 namespace {
@@ -128,6 +129,24 @@ TEST(ToolOverFtdiBridge, WithoutAProgrammerOnTheBusSaysSo) {
     const CliResult r = tool.Run({"identify"});
     EXPECT_EQ(r.status, cli::kExitFailure);
     EXPECT_TRUE(Contains(r.err, "No USB devices found!")) << r.err;
+
+    // The message stays as it is; the line after it says where to look, once per run, however
+    // often and in whichever form the command printed the message.
+    for (const cli::Args& command :
+         {cli::Args{"identify"}, cli::Args{"list", "--yes"}, cli::Args{"erase-unit", "--yes"}}) {
+        SCOPED_TRACE(command[0]);
+        const CliResult failed = tool.Run(command);
+        EXPECT_EQ(failed.status, cli::kExitFailure);
+        const std::size_t message = failed.err.find("No USB devices found!\n");
+        ASSERT_NE(message, std::string::npos) << failed.err;
+        const std::string hint = cli::kNoDevicesHint;
+        EXPECT_EQ(failed.err.find(hint), message + std::string("No USB devices found!\n").size())
+            << failed.err;
+        EXPECT_EQ(failed.err.find(hint, failed.err.find(hint) + 1), std::string::npos)
+            << failed.err;
+        EXPECT_NE(hint.find("velto doctor"), std::string::npos);
+        EXPECT_NE(hint.find("VELTO_LINK=sim"), std::string::npos);
+    }
 }
 
 }  // namespace

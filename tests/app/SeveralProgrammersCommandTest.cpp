@@ -8,6 +8,7 @@
 
 #include "CliTestSupport.h"
 #include "app/cli/CliCommand.h"
+#include "app/cli/ErrorHints.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -176,7 +177,7 @@ TEST(NoProgrammers, ProgrammersFailsWithTheLinksMessage) {
         const Result r = testing::RunCli(
             dir / "bin" / "velto", json ? Args{"programmers", "--json"} : Args{"programmers"});
         EXPECT_EQ(r.status, kExitFailure);
-        EXPECT_EQ(r.err, "velto: No USB devices found!\n");
+        EXPECT_EQ(r.err, std::string("velto: No USB devices found!\n") + cli::kNoDevicesHint);
         if (json) {
             EXPECT_EQ(nlohmann::json::parse(r.out).at("programmers").size(), 0u);
         }

@@ -1,8 +1,10 @@
 #include "hex/HexFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include <optional>
 #include <string>
@@ -625,6 +627,38 @@ TEST(HexFormatName, NamesEveryCode) {
     EXPECT_EQ(HexFormatName(HexFormat::Unknown), "not recognised");
     EXPECT_EQ(HexFormatName(static_cast<HexFormat>(-1)), "not recognised");
     EXPECT_EQ(HexFormatName(static_cast<HexFormat>(11)), "not recognised");
+}
+
+// Runs `read` with standard input connected to a pipe holding `text`.
+template <typename Read>
+void WithStandardInput(const std::string& text, Read read) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    const int saved = ::dup(STDIN_FILENO);
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
+    try {
+        read();
+    } catch (...) {
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        std::clearerr(stdin);
+        throw;
+    }
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    std::clearerr(stdin);
+}
+
+// "-" reads standard input to its end: `cat prog.hex | velto hex info -`.
+TEST(HexFile, DashReadsStandardInput) {
+    const std::string text = ":0400000001020304F2\r\n:00000001FF\r\n";
+    WithStandardInput(text, [&] { EXPECT_EQ(ReadFileText("-"), text); });
+    MemoryImage image(16);
+    WithStandardInput(text, [&] { EXPECT_EQ(LoadHexFile("-", image), HexFormat::IntelPlain); });
+    EXPECT_EQ(image.GetValue(3), 0x04);
 }
 
 }  // namespace

@@ -1,14 +1,27 @@
 #include "app/cli/CliCommand.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 
+#include "store/AtomicFile.h"
+
 namespace velto::cli {
 
-bool InputReadable(CliContext& ctx, std::string_view command, const std::string& path) {
+bool InputReadable(CliContext& ctx, std::string_view command, const std::string& path,
+                   StandardInput standardInput) {
+    if (NamesStandardStream(path)) {
+        if (standardInput == StandardInput::Accepted) {
+            return true;
+        }
+        ctx.err << command
+                << ": '-' (standard input) cannot be read here: name the file (./- for a file "
+                   "called -)\n";
+        return false;
+    }
     int error = 0;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -23,6 +36,10 @@ bool InputReadable(CliContext& ctx, std::string_view command, const std::string&
     }
     ctx.err << command << ": Cannot open " << path << ": " << std::strerror(error) << "\n";
     return false;
+}
+
+std::ostream& ReportStream(CliContext& ctx, const std::filesystem::path& output) {
+    return OpenDescriptorNamed(output) == STDOUT_FILENO ? ctx.err : ctx.out;
 }
 
 bool TakeProgrammerOption(CliContext& ctx, Args& args) {

@@ -57,11 +57,21 @@ struct Subcommand {
 int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,
                   void (*printHelp)(std::ostream&), std::string_view group, std::string_view noun);
 
+// Whether a command reads "-" as its standard input. Only those that read one hex file and
+// ask nothing do: a command that asks questions reads the answers there.
+enum class StandardInput { Refused, Accepted };
+
 // The rule for the files a command reads: one that is named correctly but missing or
 // unreadable is a failure (exit status 1), told with the system's reason, never bad usage.
 // True when `path` can be opened for reading; otherwise false after "`command`: Cannot open
-// PATH: REASON" on stderr.
-bool InputReadable(CliContext& ctx, std::string_view command, const std::string& path);
+// PATH: REASON" on stderr. "-" is standard input where `standardInput` accepts it, and
+// refused with a message otherwise ("./-" names a file called "-").
+bool InputReadable(CliContext& ctx, std::string_view command, const std::string& path,
+                   StandardInput standardInput = StandardInput::Refused);
+
+// Where a command that writes `output` reports what it wrote: stdout, unless the output goes
+// there itself ("-", /dev/stdout), when the report must not mix with the data: then stderr.
+std::ostream& ReportStream(CliContext& ctx, const std::filesystem::path& output);
 
 // Command groups; each takes the words after its own name and handles its own --help.
 int RunHexCommand(CliContext& ctx, const Args& args);

@@ -1,7 +1,10 @@
+#include <pwd.h>
+
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CommandLine.h"
@@ -23,24 +26,27 @@ void PrintDoctorHelp(std::ostream& out) {
     out << "Usage: velto doctor [--json] [--root DIR]\n"
            "\n"
            "Checks this computer's set-up for a real programmer and prints one line per check:\n"
-           "its status (OK, WARNING, PROBLEM or NOT CHECKED), what it found and, for anything\n"
-           "but OK, the command that puts it right.\n"
+           "its status (OK, WARNING, PROBLEM or NOT CHECKED) and what it found; for anything\n"
+           "but OK, the lines below it are the commands that put it right, each to be pasted as\n"
+           "it is, and a line starting with '#' that says what they do. It changes nothing.\n"
            "\n"
            "  bridge           an FT2232 bridge (0403:6010) is plugged in\n"
            "  udev-rule        a udev rule gives access to it\n"
            "  kernel-driver    no kernel driver (ftdi_sio) holds its interfaces\n"
            "  usb-access       you may read and write its /dev/bus/usb node\n"
            "  program-files    DEVICES.INI and progsetting.ini are readable\n"
-           "  firmware-files   the firmware files progsetting.ini names are readable\n"
+           "  firmware-files   the firmware files progsetting.ini names are found, intact and\n"
+           "                   of the version it expects (in ~/.local/share/velto/FirmWare/\n"
+           "                   or, for every user, /var/lib/velto/FirmWare/)\n"
            "  settings-folder  the settings folder can be written\n"
-           "  window-platform  the window's Qt platform plugin and a display are there\n"
+           "  window-platform  the window's Qt platform plugin is there and its display answers\n"
            "\n"
            "Without a bridge plugged in, the checks of the bridge say they could not look.\n"
            "\n"
            "Options:\n"
            "  --json       print the checks as one JSON object\n"
-           "  --root DIR   read /sys, /dev, the udev rule folders and the Qt plugin folder\n"
-           "               under DIR (default: VELTO_DOCTOR_ROOT, else /)\n"
+           "  --root DIR   read /sys, /dev, the udev rule folders and /var/lib/velto under\n"
+           "               DIR (default: VELTO_DOCTOR_ROOT, else /)\n"
            "\n"
            "Exit status: 0 when no check found a problem, 1 otherwise, 2 for bad usage.\n";
 }
@@ -63,11 +69,16 @@ void PrintText(std::ostream& out, const std::vector<shared::SetupCheck>& checks)
     std::string problems;
     for (const shared::SetupCheck& check : checks) {
         out << std::left << std::setw(12) << StatusLabel(check.status) << " " << std::setw(16)
-            << check.name << " " << check.message;
-        if (!check.fix.empty()) {
-            out << ". Fix: " << check.fix;
+            << check.name << " " << check.message << "\n";
+        // The fix under its check, one bare command a line, ready to be pasted; the note as a
+        // shell comment, so that pasting it too does no harm.
+        const std::string indent(13, ' ');
+        for (const std::string& command : check.fix) {
+            out << indent << command << "\n";
         }
-        out << "\n";
+        if (!check.note.empty()) {
+            out << indent << "# " << check.note << "\n";
+        }
         if (check.status == shared::CheckStatus::Problem) {
             problems += (problems.empty() ? "" : ", ") + check.name;
         }
@@ -85,6 +96,9 @@ void PrintJson(std::ostream& out, const std::vector<shared::SetupCheck>& checks)
                              {"message", check.message}};
         if (!check.fix.empty()) {
             entry["fix"] = check.fix;
+        }
+        if (!check.note.empty()) {
+            entry["note"] = check.note;
         }
         list.push_back(entry);
     }
@@ -108,7 +122,18 @@ int RunDoctorCommand(CliContext& ctx, const Args& args) {
     facts.root = root.empty() ? std::filesystem::path("/") : std::filesystem::path(root);
     facts.programFolder = ProgramFolderFor(ctx.executable);
     facts.settingsFolder = UserSettingsFolder();
+    facts.userDataFolder = UserDataFolder();
     facts.user = shared::CurrentUser();
+    if (const auto home = shared::ProcessEnvironment("HOME"); home && !home->empty()) {
+        facts.home = *home;
+    } else if (const passwd* entry = ::getpwuid(facts.user.uid)) {
+        facts.home = entry->pw_dir;
+    }
+    // The window comes in a package of its own, installed beside velto.
+    std::error_code error;
+    facts.windowInstalled = std::filesystem::exists(
+        std::filesystem::weakly_canonical(ctx.executable, error).parent_path() / "velto-loader",
+        error);
     facts.builtInPlatformPlugins = kBuiltInPlatformPlugins;
     const std::vector<shared::SetupCheck> checks = shared::RunSetupChecks(facts);
     if (json) {

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -42,7 +41,8 @@ void PrintHelp(std::ostream& out) {
            "          the simulated programmer learns the version (\"VELTOFW\" and the\n"
            "          version at 0x1FF0): for trying the update on the simulator only;\n"
            "          the records must fit that controller's flash with --signature,\n"
-           "          else the larger one; damaged records are refused\n"
+           "          else the larger one; damaged records are refused; IN.hex '-'\n"
+           "          reads standard input, OUT.upd '-' writes standard output\n"
            "  check   verify the integrity line, decrypt, and show the version, the last\n"
            "          used address and the CRC-32 of the image; with --signature the\n"
            "          version must be the one progsetting.ini expects for that controller\n"
@@ -95,25 +95,6 @@ std::optional<std::uint8_t> ParseVersion(const std::string& text) {
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<std::uint8_t>(value);
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    if (in.peek() != std::ifstream::traits_type::eof()) {
-        text << in.rdbuf();
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return std::move(text).str();
 }
 
 std::string Hex(std::uint32_t value, int digits) {
@@ -183,12 +164,14 @@ int Pack(CliContext& ctx, const Args& args) {
     }
     const std::filesystem::path in = inText;
     const std::filesystem::path out = outText;
-    if (!InputReadable(ctx, "velto firmware pack", in.string())) {
+    if (!InputReadable(ctx, "velto firmware pack", in.string(), StandardInput::Accepted)) {
         return kExitFailure;
     }
-    const auto hexText = ReadFile(in);
-    if (!hexText) {
-        return Fail(ctx, "cannot read " + in.string());
+    std::optional<std::string> hexText;
+    try {
+        hexText = ReadFileText(in);
+    } catch (const std::exception& e) {
+        return Fail(ctx, e.what());
     }
     // Only what the update can program goes into a firmware file: undamaged Intel HEX
     // records within the flash.
@@ -224,8 +207,9 @@ int Pack(CliContext& ctx, const Args& args) {
         return Fail(ctx, e.what());
     }
     const auto records = std::count(upd.begin(), upd.end(), '\n') - 2;
-    ctx.out << out.string() << ": firmware version " << firmware::FirmwareVersionText(*version)
-            << ", " << records << " records\n";
+    ReportStream(ctx, out) << out.string() << ": firmware version "
+                           << firmware::FirmwareVersionText(*version) << ", " << records
+                           << " records\n";
     return kExitOk;
 }
 

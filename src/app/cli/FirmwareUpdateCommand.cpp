@@ -112,7 +112,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
         probe.FirmwareFileOverride = *file;
     }
     const std::filesystem::path firmwareFile =
-        probe.FirmwareFileFor(ResolveProgramFile(link.ProgramFolder, g.FirmwareFileName));
+        probe.FirmwareFileFor(ResolveFirmwareFile(link.ProgramFolder, g.FirmwareFileName));
     const std::string question = reason + "\r" + "Version:" + g.SoftwareVersionText + "\r" +
                                  "Firmware:" + firmwareFile.string() + "\r" +
                                  "Click Cancel to Exit and check battery or OK to do Update";

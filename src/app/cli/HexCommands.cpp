@@ -55,11 +55,14 @@ constexpr std::string_view kInfoSynopsis = "info FILE [--size BYTES]";
 constexpr std::string_view kInfoSummary =
     "Show the detected format (code and name), the last used address (the end of the\n"
     "16-byte line holding the last non-blank byte), the number of non-blank bytes (not 0xFF)\n"
-    "and the CRC-32 (zlib) of the image from address 0 to the last used address.\n";
+    "and the CRC-32 (zlib) of the image from address 0 to the last used address. FILE '-'\n"
+    "reads standard input.\n";
 constexpr std::string_view kConvertSynopsis = "convert IN OUT [--to FORMAT] [--size BYTES]";
 constexpr std::string_view kConvertSummary =
     "Read IN (format detected) and write its image to OUT in FORMAT. OUT is replaced only\n"
-    "once it is complete. Tektronix and byte listings hold 16-bit addresses only.\n";
+    "once it is complete; a pipe, FIFO or device is written into. IN '-' reads standard\n"
+    "input, OUT '-' writes standard output (the report then goes to stderr). Tektronix and\n"
+    "byte listings hold 16-bit addresses only.\n";
 
 constexpr std::string_view kFormatsHelp =
     "Formats read (detected from the text; lines may end in CR LF, CR or LF): Intel HEX,\n"
@@ -225,8 +228,8 @@ void RunConvert(CliContext& ctx, const Invocation& inv) {
     } catch (const std::runtime_error& e) {
         throw Failure{e.what()};
     }
-    ctx.out << "Converted " << in << " (" << HexFormatName(format) << ") to " << out << " ("
-            << inv.to->title << ")\n";
+    ReportStream(ctx, out) << "Converted " << in << " (" << HexFormatName(format) << ") to " << out
+                           << " (" << inv.to->title << ")\n";
 }
 
 struct HexSubcommand {

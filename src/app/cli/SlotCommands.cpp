@@ -52,7 +52,8 @@ void PrintShowHelp(std::ostream& out) {
            "the bytes that only say where it sits (next page, slot number) or how often it was\n"
            "burnt (the count) read as 0.\n"
            "\n"
-           "  SLOTFILE     a slot image (velto slot build -o), any hex format, slot offset 0\n"
+           "  SLOTFILE     a slot image (velto slot build -o), any hex format, slot offset 0;\n"
+           "               '-' reads it from standard input\n"
            "  FILE.prg     a whole-unit file; --slot N picks the slot (1-based) along the\n"
            "               directory chain\n"
            "  --slot N     without a file: slot N of the connected programmer\n"
@@ -76,7 +77,7 @@ void PrintBuildHelp(std::ostream& out) {
            "fingerprint: 'velto list --fingerprints' shows the same one for this slot after\n"
            "'velto new' with the same file, device and options on a programmer of --type.\n"
            "\n"
-           "  -o, --output SLOTFILE       the slot image to write\n"
+           "  -o, --output SLOTFILE       the slot image to write ('-': standard output)\n"
            "  --type T                    programmer type 0..3 (page size, slot size)\n";
     PrintSlotOptionsHelp(out);
     out << "  -h, --help                  show this help\n"
@@ -203,13 +204,14 @@ int RunSlotBuild(CliContext& ctx, const Args& args) {
             return kExitFailure;
         }
         WriteFileAtomically(output, FormatHexText(built.SlotImage, HexFormat::IntelPlain));
-        ctx.out << output << ": slot " << TrimPadding(built.Entry->Description()) << ", "
-                << built.SlotImage.Size() << " bytes, " << built.Entry->PageCount() << " pages\n";
+        std::ostream& report = ReportStream(ctx, output);
+        report << output << ": slot " << TrimPadding(built.Entry->Description()) << ", "
+               << built.SlotImage.Size() << " bytes, " << built.Entry->PageCount() << " pages\n";
         const ProgrammerGeometry& geometry = session.Controller().Link().Geometry;
-        ctx.out << "Fingerprint: "
-                << FingerprintText(SlotFingerprint(UsedSlotBytes(
-                       built.SlotImage, static_cast<std::uint8_t>(type), geometry.PageSize)))
-                << "\n";
+        report << "Fingerprint: "
+               << FingerprintText(SlotFingerprint(UsedSlotBytes(
+                      built.SlotImage, static_cast<std::uint8_t>(type), geometry.PageSize)))
+               << "\n";
         return kExitOk;
     } catch (const std::exception& e) {
         ctx.err << "velto slot build: " << e.what() << "\n";

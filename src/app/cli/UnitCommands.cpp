@@ -46,7 +46,7 @@ constexpr UnitCommandInfo kUnitCommands[] = {
      "Read the programmer and save its used slots to FILE (a .prg file in Intel HEX). This\n"
      "reads every page of every used slot and takes minutes (about 8 for a full unit). FILE\n"
      "is replaced only once complete: a copy that fails leaves no file and an earlier FILE\n"
-     "untouched.\n"},
+     "untouched. FILE '-' writes standard output; a pipe or FIFO is written into.\n"},
     {UnitCommand::LoadUnit, "load-unit", true,
      "Write a .prg file (any hex format) into the programmer, replacing ALL its programs.\n"
      "The file must come from a programmer of the same type.\n"},

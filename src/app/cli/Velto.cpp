@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/ErrorHints.h"
+#include "app/shared/ProgramVersion.h"
+#include "store/ProgramFiles.h"
 
 namespace velto::cli {
 
@@ -59,7 +62,8 @@ void PrintHelp(std::ostream& out) {
         out << "  " << c.synopsis << "\n";
     }
     out << "\n"
-           "Run 'velto COMMAND --help' for the options of a command.\n"
+           "Run 'velto COMMAND --help' for the options of a command, 'velto --version' for the\n"
+           "version and the programmer firmware it expects.\n"
            "\n"
            "Global option, for every command that talks to a programmer:\n"
            "  --programmer SERIAL     the programmer to use when several are connected: its\n"
@@ -80,10 +84,34 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
+namespace {
+
+// Puts ErrorHints between the error stream and its buffer while a run lasts.
+class HintedErrors {
+  public:
+    explicit HintedErrors(std::ostream& err)
+        : err_(err), hints_(err.rdbuf()), original_(err.rdbuf(&hints_)) {}
+    ~HintedErrors() { err_.rdbuf(original_); }
+    HintedErrors(const HintedErrors&) = delete;
+    HintedErrors& operator=(const HintedErrors&) = delete;
+
+  private:
+    std::ostream& err_;
+    ErrorHints hints_;
+    std::streambuf* original_;
+};
+
+}  // namespace
+
 int RunVelto(CliContext& ctx, const Args& args) {
+    const HintedErrors hinted(ctx.err);
     Args words = args;
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
+    }
+    if (words.size() == 1 && words[0] == "--version") {
+        ctx.out << shared::VersionText("velto", ProgramFolderFor(ctx.executable));
+        return kExitOk;
     }
     return RunSubcommand(ctx, words, kCommands, PrintHelp, "velto", "command");
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace velto::shared {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::size_t kAclHeaderSize = 4;
 constexpr std::size_t kAclEntrySize = 8;
-constexpr std::uint16_t kReadWrite = 6;
 
 std::uint32_t LittleEndian(std::span<const std::uint8_t> bytes) {
     std::uint32_t value = 0;
@@ -21,10 +21,6 @@ std::uint32_t LittleEndian(std::span<const std::uint8_t> bytes) {
         value = (value << 8) | bytes[i];
     }
     return value;
-}
-
-bool HasReadWrite(std::uint16_t permissions) {
-    return (permissions & kReadWrite) == kReadWrite;
 }
 
 // The mode bits as the three ACL classes they stand for when a file has no extended ACL.
@@ -67,10 +63,19 @@ std::vector<AclEntry> ParseAccessAcl(std::span<const std::uint8_t> value) {
     return entries;
 }
 
-bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user) {
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+bool Grants(const NodeAccess& node, const UserIdentity& user, std::uint16_t wanted) {
     if (user.uid == 0) {
         return true;
     }
+    const auto HasWanted = [wanted](std::uint16_t permissions) {
+        return (permissions & wanted) == wanted;
+    };
     const std::vector<AclEntry> acl = node.acl.empty() ? MinimalAcl(node.mode) : node.acl;
     const auto find = [&acl](std::uint16_t tag) {
         return std::find_if(acl.begin(), acl.end(),
@@ -85,11 +90,11 @@ bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user) {
 
     if (user.uid == node.owner) {
         const auto owner = find(AclEntry::UserObject);
-        return owner != acl.end() && HasReadWrite(owner->permissions);
+        return owner != acl.end() && HasWanted(owner->permissions);
     }
     for (const AclEntry& entry : acl) {
         if (entry.tag == AclEntry::User && entry.id == user.uid) {
-            return HasReadWrite(masked(entry.permissions));
+            return HasWanted(masked(entry.permissions));
         }
     }
     bool groupMatched = false;
@@ -98,7 +103,7 @@ bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user) {
                              (entry.tag == AclEntry::Group && InGroup(user, entry.id));
         if (matches) {
             groupMatched = true;
-            if (HasReadWrite(masked(entry.permissions))) {
+            if (HasWanted(masked(entry.permissions))) {
                 return true;
             }
         }
@@ -107,7 +112,7 @@ bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user) {
         return false;
     }
     const auto other = find(AclEntry::Other);
-    return other != acl.end() && HasReadWrite(other->permissions);
+    return other != acl.end() && HasWanted(other->permissions);
 }
 
 std::optional<NodeAccess> ReadNodeAccess(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace velto::shared {
@@ -47,9 +48,22 @@ struct NodeAccess {
 // The entries of a system.posix_acl_access value; empty when it is not one (version 2).
 std::vector<AclEntry> ParseAccessAcl(std::span<const std::uint8_t> value);
 
-// True when `user` may open a file with `node`'s access for reading and writing, by the
-// kernel's rules (the superuser always may).
-bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user);
+// Permission bits as ACL entries and the mode hold them.
+inline constexpr std::uint16_t AccessRead = 4;
+inline constexpr std::uint16_t AccessWrite = 2;
+inline constexpr std::uint16_t AccessSearch = 1;
+
+// True when `user` has every permission of `wanted` on a file with `node`'s access, by the
+// kernel's rules (the superuser always has).
+bool Grants(const NodeAccess& node, const UserIdentity& user, std::uint16_t wanted);
+
+// True when `user` may open a file with `node`'s access for reading and writing.
+inline bool GrantsReadWrite(const NodeAccess& node, const UserIdentity& user) {
+    return Grants(node, user, AccessRead | AccessWrite);
+}
+
+// The permission bits as four octal digits ("0660").
+std::string ModeText(mode_t mode);
 
 // The access of the file at `path` (following links); no value when it cannot be examined.
 std::optional<NodeAccess> ReadNodeAccess(const std::filesystem::path& path);

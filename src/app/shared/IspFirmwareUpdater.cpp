@@ -37,7 +37,7 @@ std::filesystem::path IspFirmwareUpdater::FirmwareFileFor(const FirmwareUpdateRe
     update.SettingsFolder = request.SettingsFolder;
     update.ChosenProgrammer = request.Programmer;
     return update.FirmwareFileFor(
-        ResolveProgramFile(request.ProgramFolder, request.FirmwareFileName));
+        ResolveFirmwareFile(request.ProgramFolder, request.FirmwareFileName));
 }
 
 bool IspFirmwareUpdater::UpdateFirmware(const FirmwareUpdateRequest& request, ProgressView& view) {

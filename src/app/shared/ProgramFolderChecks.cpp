@@ -1,15 +1,19 @@
 #include "app/shared/ProgramFolderChecks.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include "app/shared/UdevRuleCheck.h"
+#include "firmware/FirmwareChoice.h"
+#include "firmware/FirmwareImage.h"
+#include "link/ProgrammerError.h"
 #include "store/IniFile.h"
 #include "store/ProgramFiles.h"
 
@@ -19,17 +23,9 @@ namespace {
 
 constexpr const char* kDeviceDatabaseFile = "DEVICES.INI";
 constexpr const char* kSettingsFile = "progsetting.ini";
-constexpr const char* kSettingsSection = "AppSetting";
 
-// The firmware file keys of progsetting.ini and the names used when a key is absent.
-struct FirmwareKey {
-    const char* key;
-    const char* defaultName;
-};
-constexpr std::array<FirmwareKey, 2> kFirmwareKeys{{
-    {"FirmwareZRM", "FirmWare\\zrmpicusb.upd"},
-    {"FirmwareZRMSuper", "FirmWare\\brennick.upd"},
-}};
+// The controllers that firmware exists for, hand-held first.
+constexpr std::array<const char*, 2> kControllerSignatures{"1E9306", "1E9702"};
 
 std::string FolderText(const std::filesystem::path& folder) {
     std::string text = folder.string();
@@ -39,24 +35,42 @@ std::string FolderText(const std::filesystem::path& folder) {
     return text;
 }
 
-// A path inside the program folder as the user finds it there ("FirmWare/brennick.upd").
-std::string InsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path) {
-    return path.lexically_relative(folder).string();
-}
-
-std::string Listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ", ") + item;
+template <typename Item, typename Text>
+std::string Joined(const std::vector<Item>& items, Text text) {
+    std::string joined;
+    for (const Item& item : items) {
+        joined += (joined.empty() ? "" : ", ") + text(item);
     }
-    return text;
+    return joined;
 }
 
 std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
-// Creates and removes a file in `folder`: only that tells whether this user may write there.
+// The first line of a message written for a message box ("\r" between its lines).
+std::string FirstLine(const std::string& message) {
+    return message.substr(0, message.find('\r'));
+}
+
+// True when `path` lies inside `folder` (the folder itself included).
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const std::filesystem::path relative =
+        path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The user may create files in `folder`: write and search permission by its owner, group,
+// mode and ACL, for the user the facts name.
+bool MayWriteIn(const NodeAccess& folder, const UserIdentity& user) {
+    return Grants(folder, user, AccessWrite | AccessSearch);
+}
+
+// Creates and removes a file in `folder`: only that tells about a read-only file system or a
+// full disk, for the process's own user.
 std::optional<std::string> WriteProblem(const std::filesystem::path& folder) {
     std::string pattern = (folder / ".velto-doctor-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
@@ -67,6 +81,23 @@ std::optional<std::string> WriteProblem(const std::filesystem::path& folder) {
     ::unlink(pattern.c_str());
     return std::nullopt;
 }
+
+std::string GroupNameOf(gid_t gid) {
+    if (const group* entry = ::getgrgid(gid)) {
+        return entry->gr_name;
+    }
+    return std::to_string(gid);
+}
+
+// A file found for one controller's firmware, or where it belongs.
+struct FirmwareLook {
+    std::string key;             // the progsetting.ini key that names it
+    std::filesystem::path file;  // as read (under the facts' root for the system folder)
+    std::string shown;           // as the user finds it
+    bool found = false;
+    std::uint8_t expectedVersion = 0;
+    std::uint32_t flashSize = 0;
+};
 
 }  // namespace
 
@@ -102,59 +133,142 @@ SetupCheck CheckProgramFiles(const std::filesystem::path& programFolder) {
                 std::string(kDeviceDatabaseFile) + " and " + kSettingsFile + " readable in " +
                     FolderText(programFolder)};
     }
-    return {"program-files", CheckStatus::Problem,
-            "in " + FolderText(programFolder) + ": " + Listed(problems),
-            "reinstall velto (sudo apt install --reinstall velto), or set VELTO_PROGRAM_DIR to a "
-            "folder that holds DEVICES.INI, progsetting.ini and FirmWare/"};
+    const std::string message =
+        "in " + FolderText(programFolder) + ": " + Joined(problems, [](auto& p) { return p; });
+    if (IsInstalledProgramFolder(programFolder)) {
+        return {"program-files",
+                CheckStatus::Problem,
+                message,
+                {"sudo apt install --reinstall velto"},
+                "the package brings both files; VELTO_PROGRAM_DIR can name another folder that "
+                "holds them"};
+    }
+    return {"program-files",
+            CheckStatus::Problem,
+            message,
+            {},
+            "put DEVICES.INI and progsetting.ini into " + FolderText(programFolder) +
+                ", or set VELTO_PROGRAM_DIR to a folder that holds them"};
 }
 
-SetupCheck CheckFirmwareFiles(const std::filesystem::path& programFolder) {
+SetupCheck CheckFirmwareFiles(const SetupFacts& facts) {
     // The programs read progsetting.ini the same way: a file they cannot read leaves the
     // defaults, which CheckProgramFiles reports.
-    IniFile settings(ResolveProgramFile(programFolder, kSettingsFile));
+    IniFile progsetting(ResolveProgramFile(facts.programFolder, kSettingsFile));
     try {
-        settings.Load();
+        progsetting.Load();
     } catch (const std::exception&) {
     }
+    const std::filesystem::path systemFolder = facts.UnderRoot(kSystemFirmwareBase);
+    const std::vector<std::filesystem::path> folders =
+        FirmwareSearchFolders(facts.programFolder, facts.userDataFolder, systemFolder);
+    const auto shown = [&](const std::filesystem::path& path) {
+        return Inside(path, systemFolder) ? (std::filesystem::path(kSystemFirmwareBase) /
+                                             path.lexically_relative(systemFolder))
+                                                .string()
+                                          : path.string();
+    };
+
+    std::vector<FirmwareLook> looks;
+    for (const char* signature : kControllerSignatures) {
+        const firmware::FirmwareTarget* controller = firmware::FindFirmwareController(signature);
+        const std::string name = progsetting.ReadString(std::string(firmware::kProgSettingsSection),
+                                                        std::string(controller->fileNameKey),
+                                                        std::string(controller->defaultFileName));
+        const auto selection =
+            firmware::SelectFirmware(signature, facts.programFolder, progsetting);
+        FirmwareLook look{std::string(controller->fileNameKey),
+                          ResolveProgramFile(folders.front(), name),
+                          "",
+                          false,
+                          selection->expectedVersion,
+                          selection->ispFlashSize};
+        for (const std::filesystem::path& folder : folders) {
+            const std::filesystem::path file = ResolveProgramFile(folder, name);
+            std::error_code error;
+            if (std::filesystem::exists(file, error)) {
+                look.file = file;
+                look.found = true;
+                break;
+            }
+        }
+        look.shown = shown(look.file);
+        looks.push_back(look);
+    }
+
     std::vector<std::string> missing;
     std::vector<std::string> unreadable;
-    std::vector<std::string> readable;
-    for (const FirmwareKey& entry : kFirmwareKeys) {
-        const std::filesystem::path file = ResolveProgramFile(
-            programFolder, settings.ReadString(kSettingsSection, entry.key, entry.defaultName));
-        const std::string shown = InsideFolder(programFolder, file);
-        if (const auto problem = FileReadProblem(file)) {
-            if (*problem == "missing") {
-                missing.push_back(shown + " (" + entry.key + ")");
-            } else {
-                unreadable.push_back(shown + ": " + *problem);
+    std::vector<std::string> unreadableFiles;
+    std::vector<std::string> unusable;
+    std::vector<std::string> good;
+    for (const FirmwareLook& look : looks) {
+        if (!look.found) {
+            missing.push_back(look.shown + " (" + look.key + ")");
+            continue;
+        }
+        if (const auto problem = FileReadProblem(look.file)) {
+            unreadable.push_back(look.shown + ": " + *problem);
+            if (*problem == ErrorText(EACCES)) {
+                unreadableFiles.push_back(look.shown);
             }
-        } else {
-            readable.push_back(shown);
+            continue;
+        }
+        try {
+            const firmware::DecryptedFirmware text =
+                firmware::ReadFirmwareFile(look.file, look.expectedVersion);
+            firmware::BuildFirmwareImage(text.hexLines, look.flashSize, look.file);
+            good.push_back(look.shown + " (version " + text.version + ")");
+        } catch (const ProgrammerError& e) {
+            std::string reason = FirstLine(e.what());
+            if (std::string_view(e.what()) == firmware::kFirmwareVersionIncorrectMessage) {
+                reason += " (progsetting.ini expects " +
+                          firmware::FirmwareVersionText(look.expectedVersion) + ")";
+            }
+            unusable.push_back(look.shown + ": " + reason);
         }
     }
+    const auto list = [](const std::vector<std::string>& items) {
+        return Joined(items, [](const std::string& item) { return item; });
+    };
     if (!unreadable.empty()) {
-        return {"firmware-files", CheckStatus::Problem,
-                "cannot read " + Listed(unreadable) + " in " + FolderText(programFolder),
-                "sudo chmod a+r the files named"};
+        std::vector<std::string> fix;
+        for (const std::string& file : unreadableFiles) {
+            fix.push_back("sudo chmod a+r " + file);
+        }
+        return {"firmware-files", CheckStatus::Problem, "cannot read " + list(unreadable), fix,
+                fix.empty() ? "something else stands where the firmware file belongs: move it "
+                              "away, then copy the firmware file there"
+                            : "lets every user read the firmware files"};
     }
     if (!missing.empty()) {
-        return {"firmware-files", CheckStatus::Warning,
-                "missing in " + FolderText(programFolder) + ": " + Listed(missing) +
+        const std::filesystem::path folder = looks.front().file.parent_path();
+        return {"firmware-files",
+                CheckStatus::Warning,
+                "missing: " + list(missing) +
                     "; needed only when a programmer asks for a firmware update",
-                "copy the .upd files from Velto support into " +
-                    FolderText(programFolder / "FirmWare")};
+                {"mkdir -p " + shown(folder)},
+                "then copy the .upd files from Velto support into " + FolderText(shown(folder)) +
+                    "; in " + FolderText(std::string(kSystemFirmwareBase) + "FirmWare") +
+                    " (sudo) they serve every user of this computer"};
     }
-    return {"firmware-files", CheckStatus::Ok,
-            Listed(readable) + " readable in " + FolderText(programFolder)};
+    if (!unusable.empty()) {
+        return {"firmware-files",
+                CheckStatus::Warning,
+                list(unusable) + "; needed only when a programmer asks for a firmware update",
+                {},
+                "replace it with the firmware file from Velto support of the version "
+                "progsetting.ini expects"};
+    }
+    return {"firmware-files", CheckStatus::Ok, list(good)};
 }
 
-SetupCheck CheckSettingsFolder(const std::filesystem::path& settingsFolder) {
-    const std::string shown = FolderText(settingsFolder);
+SetupCheck CheckSettingsFolder(const SetupFacts& facts) {
+    const std::string shown = FolderText(facts.settingsFolder);
+    const std::string user = UserNameOf(facts.user.uid);
     std::error_code error;
     // The folder itself, or, not there yet, the nearest folder above it the programs would
     // create it in.
-    std::filesystem::path target = settingsFolder.lexically_normal();
+    std::filesystem::path target = facts.settingsFolder.lexically_normal();
     if (!target.has_filename()) {
         target = target.parent_path();
     }
@@ -162,15 +276,67 @@ SetupCheck CheckSettingsFolder(const std::filesystem::path& settingsFolder) {
     while (!std::filesystem::exists(existing, error) && existing.has_relative_path()) {
         existing = existing.parent_path();
     }
+    // No fix reaches above the user's home: what is not the user's is not the doctor's to
+    // hand over.
+    const bool ours = Inside(existing, facts.home) && existing != facts.home.lexically_normal();
+    const std::string elsewhere =
+        "set XDG_DATA_HOME to a folder of yours, or ask the computer's administrator";
     if (!std::filesystem::is_directory(existing, error)) {
-        return {"settings-folder", CheckStatus::Problem,
-                existing.string() + " is not a folder, so " + shown + " cannot be created",
-                "mv " + existing.string() + " " + existing.string() + ".old"};
+        SetupCheck check{
+            "settings-folder", CheckStatus::Problem,
+            existing.string() + " is not a folder, so " + shown + " cannot be created"};
+        if (ours) {
+            check.fix = {"mv " + existing.string() + " " + existing.string() + ".old",
+                         "mkdir -p " + target.string()};
+            check.note = "keeps the file under another name and makes the folder";
+        } else {
+            check.note = elsewhere;
+        }
+        return check;
     }
-    if (const auto problem = WriteProblem(existing)) {
-        return {"settings-folder", CheckStatus::Problem,
-                "cannot write in " + FolderText(existing) + ": " + *problem,
-                "sudo chown -R \"$USER\": " + existing.string()};
+    const std::optional<NodeAccess> access = ReadNodeAccess(existing);
+    if (!access || !MayWriteIn(*access, facts.user)) {
+        const std::string owner = access ? UserNameOf(access->owner) : std::string("?");
+        std::string message = existing == target ? "cannot write in " + shown
+                                                 : shown + " is missing and cannot be created in " +
+                                                       FolderText(existing);
+        if (access) {
+            message += " (owner " + owner + ", group " + GroupNameOf(access->group) + ", mode " +
+                       ModeText(access->mode) + ")";
+        }
+        SetupCheck check{"settings-folder", CheckStatus::Problem, message};
+        if (!facts.home.empty() && !std::filesystem::exists(facts.home, error)) {
+            check.message += "; the home folder " + facts.home.string() + " does not exist";
+            check.note = elsewhere;
+        } else if (!ours || !access) {
+            check.note = elsewhere;
+        } else if (access->owner == facts.user.uid) {
+            check.fix = {"chmod u+rwx " + existing.string()};
+            if (existing != target) {
+                check.fix.push_back("mkdir -p " + target.string());
+            }
+        } else if (existing == target) {
+            // Made by another user, as a loader run with sudo does: the folder and its files
+            // go back to the user.
+            check.fix = {"sudo chown -R " + user + ": " + target.string()};
+            check.note = "gives the settings folder and its files back to " + user;
+        } else {
+            check.fix = {"sudo chown " + user + ": " + existing.string(),
+                         "mkdir -p " + target.string()};
+            check.note = "gives " + user +
+                         " back a folder of their home, then makes the settings "
+                         "folder";
+        }
+        return check;
+    }
+    if (facts.user.uid == ::geteuid()) {
+        if (const auto problem = WriteProblem(existing)) {
+            return {"settings-folder",
+                    CheckStatus::Problem,
+                    "cannot write in " + FolderText(existing) + ": " + *problem,
+                    {},
+                    elsewhere};
+        }
     }
     if (existing != target) {
         return {"settings-folder", CheckStatus::Ok,

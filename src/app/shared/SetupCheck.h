@@ -11,12 +11,15 @@ namespace velto::shared {
 enum class CheckStatus { Ok, Warning, Problem, NotChecked };
 
 // One line of the set-up report: what was checked, what was found and, for anything but Ok,
-// the command that puts it right.
+// what puts it right. `fix` holds bare shell commands, each to be pasted as it is and run in
+// turn; `note` says on a line of its own what they do, or what to do where no command can
+// (plug the cable in, log in again). Either may be empty.
 struct SetupCheck {
     std::string name;
     CheckStatus status = CheckStatus::Ok;
     std::string message;
-    std::string fix = {};
+    std::vector<std::string> fix = {};
+    std::string note = {};
 };
 
 // True when no check found a problem.

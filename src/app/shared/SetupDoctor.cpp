@@ -16,8 +16,8 @@ std::vector<SetupCheck> RunSetupChecks(const SetupFacts& facts) {
         CheckKernelDriver(bridges),
         CheckUsbAccess(facts, bridges),
         CheckProgramFiles(facts.programFolder),
-        CheckFirmwareFiles(facts.programFolder),
-        CheckSettingsFolder(facts.settingsFolder),
+        CheckFirmwareFiles(facts),
+        CheckSettingsFolder(facts),
         CheckWindowPlatform(facts),
     };
 }

@@ -1,10 +1,12 @@
 #include "app/shared/UsbSetupChecks.h"
 
 #include <grp.h>
-#include <pwd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "app/shared/UdevRuleCheck.h"
 
 namespace velto::shared {
 
@@ -26,17 +28,26 @@ std::string GroupName(gid_t gid) {
     return std::to_string(gid);
 }
 
-std::string UserName(uid_t uid) {
-    if (const passwd* entry = ::getpwuid(uid)) {
-        return entry->pw_name;
+// The first rule in force that gives the user access.
+std::optional<BridgeRule> GrantingRule(const SetupFacts& facts) {
+    for (const BridgeRule& rule : BridgeRulesInForce(facts)) {
+        if (JudgeGrant(rule.grant, facts.user).grants) {
+            return rule;
+        }
     }
-    return std::to_string(uid);
+    return std::nullopt;
 }
 
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
+// The node carries the group and mode the rule gives: udev has applied the rule to it.
+bool RuleApplied(const UdevGrant& grant, const NodeAccess& node) {
+    if ((node.mode & 07777) != grant.EffectiveMode()) {
+        return false;
+    }
+    if (grant.group.empty()) {
+        return true;
+    }
+    const group* entry = ::getgrnam(grant.group.c_str());
+    return entry != nullptr && entry->gr_gid == node.group;
 }
 
 template <typename Item, typename Text>
@@ -52,10 +63,13 @@ std::string Joined(const std::vector<Item>& items, const char* separator, Text t
 
 SetupCheck CheckBridgePlugged(const std::vector<FoundBridge>& bridges) {
     if (bridges.empty()) {
-        return {"bridge", CheckStatus::Problem,
+        return {"bridge",
+                CheckStatus::Problem,
                 std::string("no FT2232 bridge (") + kBridgeVendorId + ":" + kBridgeProductId +
                     ") plugged in",
-                "plug the programmer's USB cable in, then run velto doctor again"};
+                {},
+                "plug the programmer's USB cable in, then run velto doctor again (without "
+                "hardware, VELTO_LINK=sim runs the loader on a simulated programmer)"};
     }
     return {"bridge", CheckStatus::Ok,
             std::string("FT2232 bridge ") + kBridgeVendorId + ":" + kBridgeProductId + " at " +
@@ -68,36 +82,43 @@ SetupCheck CheckKernelDriver(const std::vector<FoundBridge>& bridges) {
     if (bridges.empty()) {
         return {"kernel-driver", CheckStatus::NotChecked, kNoBridgeText};
     }
+    // Only channel A, interface 0, is the programmer's; a serial driver on channel B is no
+    // concern of the loader's.
     std::vector<UsbInterfaceBinding> held;
+    std::vector<UsbInterfaceBinding> elsewhere;
     for (const FoundBridge& bridge : bridges) {
         for (const UsbInterfaceBinding& binding : bridge.interfaces) {
-            if (!binding.driver.empty() && binding.driver != kUsbfsDriver) {
-                held.push_back(binding);
+            if (binding.driver.empty() || binding.driver == kUsbfsDriver) {
+                continue;
             }
+            (binding.name.ends_with(".0") ? held : elsewhere).push_back(binding);
         }
     }
+    const auto holds = [](const auto& b) { return b.driver + " holds " + b.name; };
     if (held.empty()) {
-        return {"kernel-driver", CheckStatus::Ok,
-                "no kernel driver holds the bridge, libftdi1 can claim it"};
+        std::string message = "no kernel driver holds channel A, libftdi1 can claim it";
+        if (!elsewhere.empty()) {
+            message += " (" + Joined(elsewhere, ", ", holds) +
+                       ", channel B, which the loader does not use)";
+        }
+        return {"kernel-driver", CheckStatus::Ok, message};
     }
     // libftdi1 detaches the driver from the channel it opens, which takes only the access the
     // usb-access check looks at; should that fail anyway, the loader cannot open the bridge
     // ("Error Opening USB Port"), and unbinding the driver by hand is the way out.
-    const std::string message =
-        Joined(held, ", ", [](const auto& b) { return b.driver + " holds " + b.name; }) +
-        "; libftdi1 detaches it when it opens the bridge";
-    std::string fix =
-        "if velto cannot open the bridge: " + Joined(held, " && ", [](const auto& b) {
-            return "echo -n " + b.name + " | sudo tee /sys/bus/usb/drivers/" + b.driver + "/unbind";
-        });
-    if (held.front().driver == "ftdi_sio") {
-        // Unbinding lasts until the bridge is plugged in again; a blacklist keeps the driver
-        // off for good (and off every other FTDI serial adapter too).
-        fix +=
-            " (until replugged; for good: echo 'blacklist ftdi_sio' | sudo tee "
-            "/etc/modprobe.d/velto-ftdi.conf && sudo modprobe -r ftdi_sio)";
+    std::vector<std::string> fix;
+    for (const UsbInterfaceBinding& binding : held) {
+        fix.push_back("echo -n " + binding.name + " | sudo tee /sys/bus/usb/drivers/" +
+                      binding.driver + "/unbind");
     }
-    return {"kernel-driver", CheckStatus::Warning, message, fix};
+    return {"kernel-driver", CheckStatus::Warning,
+            Joined(held, ", ", holds) +
+                " (channel A, the programmer's); libftdi1 detaches it when it opens the bridge",
+            fix,
+            "only if velto cannot open the bridge (\"Error Opening USB Port\"): this frees "
+            "channel A until the bridge is plugged in again. A 'blacklist ftdi_sio' line in "
+            "/etc/modprobe.d would keep the driver off for good, but then no FTDI serial adapter "
+            "on this PC works"};
 }
 
 SetupCheck CheckUsbAccess(const SetupFacts& facts, const std::vector<FoundBridge>& bridges) {
@@ -108,25 +129,41 @@ SetupCheck CheckUsbAccess(const SetupFacts& facts, const std::vector<FoundBridge
         const std::string node = NodeText(bridge);
         const std::optional<NodeAccess> access = ReadNodeAccess(UsbDeviceNode(facts.root, bridge));
         if (!access) {
-            return {"usb-access", CheckStatus::Problem, node + " is missing",
+            return {"usb-access",
+                    CheckStatus::Problem,
+                    node + " is missing",
+                    {},
                     "unplug the programmer and plug it in again"};
         }
         if (!GrantsReadWrite(*access, facts.user)) {
-            const std::string group = GroupName(access->group);
-            const std::string message = "no read and write access to " + node + " for " +
-                                        UserName(facts.user.uid) + " (owner " +
-                                        UserName(access->owner) + ", group " + group + ", mode " +
-                                        ModeText(access->mode) + ")";
-            // A node handed to a group the user is not in needs the user in that group; a
-            // node left to root needs the udev rule.
-            if (access->group != 0) {
-                return {"usb-access", CheckStatus::Problem, message,
-                        "sudo usermod -aG " + group + " " + UserName(facts.user.uid) +
-                            ", then log out and in again"};
+            const std::string user = UserNameOf(facts.user.uid);
+            SetupCheck check{"usb-access", CheckStatus::Problem,
+                             "no read and write access to " + node + " for " + user + " (owner " +
+                                 UserNameOf(access->owner) + ", group " + GroupName(access->group) +
+                                 ", mode " + ModeText(access->mode) + ")"};
+            // The fix follows what the udev rules give: no rule for this user needs the
+            // udev-rule check's fix; a rule that does, not yet applied to this node, a trigger.
+            const SetupCheck rule = CheckUdevRule(facts);
+            if (rule.status != CheckStatus::Ok) {
+                check.fix = rule.fix;
+                check.note = "no udev rule gives " + user + " this access (see udev-rule)";
+                return check;
             }
-            return {"usb-access", CheckStatus::Problem, message,
-                    "install the udev rule (see udev-rule), then unplug the programmer and plug "
-                    "it in again"};
+            const std::optional<BridgeRule> granting = GrantingRule(facts);
+            if (granting && RuleApplied(granting->grant, *access) && granting->grant.uaccess &&
+                !granting->grant.group.empty()) {
+                check.fix = {"sudo usermod -aG " + granting->grant.group + " " + user};
+                check.note =
+                    "uaccess gives the bridge only to the user logged in at this computer's own "
+                    "screen; from elsewhere (ssh) group " +
+                    granting->grant.group + " does: log out and in again after this";
+                return check;
+            }
+            check.fix = {TriggerBridgeCommand()};
+            check.note =
+                "the rule came after the bridge was plugged in: this applies it (so does "
+                "plugging the programmer in again)";
+            return check;
         }
     }
     const std::string nodes = Joined(bridges, ", ", NodeText);

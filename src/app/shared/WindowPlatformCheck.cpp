@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/shared/DisplayConnection.h"
+
 namespace velto::shared {
 
 namespace {
@@ -72,8 +74,9 @@ std::vector<std::filesystem::path> PluginFolders(const SetupFacts& facts) {
             folders.push_back(std::filesystem::path(folder) / "platforms");
         }
     }
+    // The window's own Qt is on this computer, whatever root the system files are read under.
     if (!facts.builtInPlatformPlugins.empty()) {
-        folders.push_back(facts.UnderRoot(facts.builtInPlatformPlugins));
+        folders.push_back(facts.builtInPlatformPlugins);
     }
     return folders;
 }
@@ -85,9 +88,7 @@ std::optional<std::string> FindPlugin(const SetupFacts& facts, const PlatformPlu
         for (const char* file : plugin.files) {
             std::error_code error;
             if (std::filesystem::is_regular_file(folders[i] / file, error)) {
-                const bool builtIn =
-                    !facts.builtInPlatformPlugins.empty() && i + 1 == folders.size();
-                return ((builtIn ? facts.builtInPlatformPlugins : folders[i]) / file).string();
+                return (folders[i] / file).string();
             }
         }
     }
@@ -96,11 +97,8 @@ std::optional<std::string> FindPlugin(const SetupFacts& facts, const PlatformPlu
 
 std::string FolderList(const SetupFacts& facts) {
     std::string list;
-    const std::vector<std::filesystem::path> folders = PluginFolders(facts);
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        const bool builtIn = !facts.builtInPlatformPlugins.empty() && i + 1 == folders.size();
-        list += (list.empty() ? "" : ", ") +
-                (builtIn ? facts.builtInPlatformPlugins : folders[i]).string();
+    for (const std::filesystem::path& folder : PluginFolders(facts)) {
+        list += (list.empty() ? "" : ", ") + folder.string();
     }
     return list.empty() ? "no plugin folder known" : list;
 }
@@ -122,48 +120,83 @@ std::vector<std::string> PlatformCandidates(const EnvironmentLookup& environment
 }
 
 SetupCheck CheckWindowPlatform(const SetupFacts& facts) {
+    if (!facts.windowInstalled) {
+        return {"window-platform",
+                CheckStatus::NotChecked,
+                "not checked: velto-loader, the window, is not installed (velto needs no window)",
+                {"sudo apt install velto-loader"},
+                "only for the window"};
+    }
+    const DisplayConnector connect =
+        facts.connectDisplay
+            ? facts.connectDisplay
+            : DisplayConnector([](const std::string& platform, const std::string& display,
+                                  const EnvironmentLookup& environment) {
+                  return ConnectToDisplay(platform, display, environment);
+              });
     const std::vector<std::string> candidates = PlatformCandidates(facts.environment);
     std::optional<PlatformPlugin> withoutDisplay;
+    std::optional<std::string> unreachable;
     for (const std::string& name : candidates) {
         const PlatformPlugin plugin = PluginFor(name);
         const std::optional<std::string> file = FindPlugin(facts, plugin);
         if (!file) {
             continue;
         }
-        if (plugin.displayVariable != nullptr &&
-            !IsSet(facts.environment, plugin.displayVariable)) {
-            withoutDisplay = withoutDisplay.value_or(plugin);
-            continue;
-        }
         std::string message = "Qt platform '" + name + "' (" + *file + ")";
         if (plugin.displayVariable != nullptr) {
-            message += std::string(" on ") + plugin.displayVariable + "=" +
-                       facts.environment(plugin.displayVariable).value_or("");
+            if (!IsSet(facts.environment, plugin.displayVariable)) {
+                withoutDisplay = withoutDisplay.value_or(plugin);
+                continue;
+            }
+            // Qt gives up on a display it cannot reach: only a connection tells.
+            const std::string display = facts.environment(plugin.displayVariable).value_or("");
+            if (const auto failure = connect(name, display, facts.environment)) {
+                unreachable = unreachable.value_or(message + ", but " + *failure);
+                continue;
+            }
+            message += std::string(" on ") + plugin.displayVariable + "=" + display;
         }
         return {"window-platform", CheckStatus::Ok, message};
     }
+    if (unreachable) {
+        return {"window-platform",
+                CheckStatus::Problem,
+                *unreachable,
+                {},
+                "start velto-loader in the desktop session the display belongs to (or over ssh "
+                "-X), or unset the variable where no display is meant to be; velto needs none"};
+    }
     if (withoutDisplay) {
-        return {"window-platform", CheckStatus::Warning,
+        return {"window-platform",
+                CheckStatus::Warning,
                 std::string("no display for the window: ") + withoutDisplay->displayVariable +
                     " is not set (Qt platform '" + withoutDisplay->name + "'); velto needs none",
-                "run velto-loader in a desktop session (or ssh -X), or set "
-                "QT_QPA_PLATFORM=offscreen"};
+                {},
+                "run velto-loader in a desktop session (or over ssh -X); "
+                "QT_QPA_PLATFORM=offscreen runs it without one"};
     }
     const std::string& first = candidates.front();
     const PlatformPlugin plugin = PluginFor(first);
     std::string message = "Qt platform plugin '" + first + "' not found in " + FolderList(facts);
     if (plugin.name == nullptr) {
-        return {"window-platform", CheckStatus::Problem,
-                "unknown Qt platform '" + first + "' in QT_QPA_PLATFORM", "unset QT_QPA_PLATFORM"};
+        return {"window-platform",
+                CheckStatus::Problem,
+                "unknown Qt platform '" + first + "' in QT_QPA_PLATFORM",
+                {"unset QT_QPA_PLATFORM"},
+                "Qt then picks the platform of the session"};
     }
     if (IsSet(facts.environment, "QT_QPA_PLATFORM_PLUGIN_PATH")) {
-        return {"window-platform", CheckStatus::Problem, message,
-                std::string("unset QT_QPA_PLATFORM_PLUGIN_PATH, or install the plugin: sudo apt "
-                            "install ") +
-                    plugin.package};
+        return {"window-platform",
+                CheckStatus::Problem,
+                message,
+                {"unset QT_QPA_PLATFORM_PLUGIN_PATH"},
+                std::string("or install the plugin: sudo apt install ") + plugin.package};
     }
-    return {"window-platform", CheckStatus::Problem, message,
-            std::string("sudo apt install --reinstall ") + plugin.package};
+    return {"window-platform",
+            CheckStatus::Problem,
+            message,
+            {std::string("sudo apt install --reinstall ") + plugin.package}};
 }
 
 }  // namespace velto::shared
