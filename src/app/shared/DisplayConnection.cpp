@@ -91,7 +91,10 @@ std::optional<std::string> ConnectX11(const std::string& display,
         return "DISPLAY=" + display + " names no X display";
     }
     if (host.empty() || host == "unix") {
-        const std::string path = (socketFolder / ("X" + std::to_string(number))).string();
+        // Built by appending: GCC 12 at -O3 misreads "X" + std::to_string() as an overlapping copy.
+        std::string socketName = "X";
+        socketName += std::to_string(number);
+        const std::string path = (socketFolder / socketName).string();
         const int error = ConnectUnix(path, false);
         if (error == 0 || ConnectUnix(path, true) == 0) {
             return std::nullopt;
