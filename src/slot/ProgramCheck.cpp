@@ -7,6 +7,7 @@
 
 #include "hex/HexFile.h"
 #include "slot/ProgramChecksum.h"
+#include "slot/RepeatedConfigurationSettings.h"
 
 namespace velto {
 
@@ -312,6 +313,14 @@ void AddConfigurationFindings(const MemoryImage& hex, const Texts& t,
             continue;
         }
         any = true;
+        for (const MixedSetting& mixed : MixedSettings(d, i, *value)) {
+            out.push_back(
+                Warn(CheckFindingKind::ConfigurationMixedSetting, address,
+                     f + " gives the copies of the " + mixed.Setting + " setting in bits " +
+                         mixed.Bits + " of the configuration word at " + map.AddressText(address) +
+                         " (" + t.Value(*value & map.LocationMask) + ") different values; " + d +
+                         " requires them to be the same: a word made for another device?"));
+        }
         if (i >= map.ConfigMasks.size() || !map.ConfigMasks[i]) {
             continue;
         }
@@ -451,6 +460,8 @@ const char* CheckFindingKindName(CheckFindingKind kind) {
             return "configurationBeyondDevice";
         case CheckFindingKind::ConfigurationUnimplementedBits:
             return "configurationUnimplementedBits";
+        case CheckFindingKind::ConfigurationMixedSetting:
+            return "configurationMixedSetting";
         case CheckFindingKind::EepromWithoutEeprom:
             return "eepromWithoutEeprom";
         case CheckFindingKind::EepromBeyondSize:

@@ -20,6 +20,7 @@ enum class CheckFindingKind {
     ConfigurationMisplaced,
     ConfigurationBeyondDevice,
     ConfigurationUnimplementedBits,
+    ConfigurationMixedSetting,
     EepromWithoutEeprom,
     EepromBeyondSize,
     EepromMisplaced,

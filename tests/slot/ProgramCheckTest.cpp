@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Enhanced", "pic16f1827_blink.hex", "PIC16F1827", {}},
                       CheckCase{"EnhancedLarge", "pic16f1938_big.hex", "PIC16F1938", {}},
                       CheckCase{"Baseline", "pic16f54_blink.hex", "PIC16F54", {}},
+                      // Every copy of its code protection bit clear: protected, not mixed.
+                      CheckCase{"MidRangeProtected", "pic16f84a_protected.hex", "PIC16F84A", {}},
                       CheckCase{"BaselineWithIdLocations", "pic16f57_big.hex", "PIC16F57", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -206,11 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "pic16f690_blink.hex",
                   "PIC12F629",
                   {{K::ConfigurationUnimplementedBits, W, 0x2007}}},
+        // The PIC16F84A keeps its code protection in bits 13-4: the PIC16F877A's word (3F72)
+        // clears only bit 7 (LVP there).
+        CheckCase{"MidRangeWordWithMixedCodeProtection",
+                  "pic16f877a_blink.hex",
+                  "PIC16F84A",
+                  {{K::ConfigurationMixedSetting, W, 0x2007}}},
         // Data EEPROM.
         CheckCase{"EepromOneByteBeyondTheDevice",
                   "pic16f877a_eeprom64.hex",
                   "PIC16F84A",
-                  {{K::EepromBeyondSize, R, 0x2140}}},
+                  {{K::EepromBeyondSize, R, 0x2140}, {K::ConfigurationMixedSetting, W, 0x2007}}},
         CheckCase{"EepromForADeviceWithout",
                   "pic16f877a_blink.hex",
                   "PIC16F716",
@@ -239,12 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{K::DroppedRecords, R, 0x2004}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The four builds of a program for another device. A PIC16F877A program and its
-// configuration word 0x3F72 are, byte for byte, a valid PIC12F629 or PIC16F84A program: no
-// check of the file can tell them apart (the window's summary shows them before New).
-TEST_F(CheckFixture, ProgramsForAnotherDeviceThatTheFileCannotTell) {
+// A PIC16F877A program and its configuration word 0x3F72 are, byte for byte, a valid PIC12F629
+// program: no check of the file can tell it was written for another chip (the window's summary
+// shows it before New).
+TEST_F(CheckFixture, ProgramForAnotherDeviceThatTheFileCannotTell) {
     EXPECT_TRUE(Check("pic16f877a_blink.hex", "PIC12F629").Findings.empty());
-    EXPECT_TRUE(Check("pic16f877a_blink.hex", "PIC16F84A").Findings.empty());
 }
 
 TEST_F(CheckFixture, TextsNameTheFileTheDeviceAndTheAddress) {
@@ -272,7 +279,12 @@ TEST_F(CheckFixture, TextsNameTheFileTheDeviceAndTheAddress) {
     EXPECT_EQ(FindingLines(Check("pic16f877a_eeprom64.hex", "PIC16F84A")),
               (std::vector<std::string>{"Refused: pic16f877a_eeprom64.hex holds data EEPROM at "
                                         "0x2140, beyond the 64 bytes of PIC16F84A "
-                                        "(0x2100-0x213F)"}));
+                                        "(0x2100-0x213F)",
+                                        "Warning: pic16f877a_eeprom64.hex gives the copies of "
+                                        "the code protection (CP) setting in bits 13-4 of the "
+                                        "configuration word at 0x2007 (0x3F71) different "
+                                        "values; PIC16F84A requires them to be the same: a "
+                                        "word made for another device?"}));
     EXPECT_EQ(FindingLines(Check("pic12f629_osccal.hex", "PIC12F629")),
               (std::vector<std::string>{
                   "Warning: pic12f629_osccal.hex writes 0x3480 at 0x03FF, the factory oscillator "
