@@ -139,7 +139,7 @@ bool DataFlashOperations::WriteImageWithProgress(const WritePlan& plan) {
         view_.SetMessage(" Updating Program List");
         return result;
     } catch (const ProgrammerError& e) {
-        view_.SetMessage(e.what());
+        view_.ShowFailure(e.what());
         throw;  // a failed write says what the programmer holds now
     } catch (const FirmwareUpdateNeeded& e) {
         view_.SetMessage(e.what());
@@ -304,7 +304,7 @@ bool DataFlashOperations::EraseUnitWithProgress() {
         view_.SetMessage("Erasing Programmer");
         return link_.EraseUnit();
     } catch (const std::exception& e) {
-        view_.SetMessage(e.what());
+        view_.ShowFailure(e.what());
         throw ProgrammerError(e.what());
     }
 }

@@ -48,13 +48,13 @@ int FirmwareUpdateRun::Run() {
     } catch (const std::exception& e) {
         // Not only the link's own failures: an update that ended early for any reason has not
         // given the programmer its firmware, and must not be reported as done.
-        view_.SetMessage(e.what());
+        view_.ShowFailure(e.what());
         report(false, e.what());
         prompter_.ShowError(e.what());
         result = 1;
     } catch (...) {
         const std::string text = "Firmware Update failed - try again or contact Velto Support";
-        view_.SetMessage(text);
+        view_.ShowFailure(text);
         report(false, text);
         prompter_.ShowError(text);
         result = 1;

@@ -17,6 +17,9 @@ class ProgressView {
     virtual void SetCaption(const std::string& caption) = 0;
     // The current step; the front end repaints at once.
     virtual void SetMessage(const std::string& message) = 0;
+    // Why the operation failed, when the command goes on to tell the user the same text in a
+    // message: the window keeps it on its message line, a terminal shows it only once.
+    virtual void ShowFailure(const std::string& text) { SetMessage(text); }
     // Bar maximum := max, position := position, then let the front end process what is
     // pending (repaint, events). Called at every page or erase block.
     virtual void SetProgress(std::int32_t position, std::int32_t max) = 0;

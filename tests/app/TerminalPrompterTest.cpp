@@ -95,7 +95,8 @@ TEST(TerminalPrompter, MessagesGoToStandardErrorWithLineBreaks) {
     EXPECT_EQ(prompter.OpenFile("Open", "PRG|*.prg", "/tmp"), std::nullopt);
 }
 
-TEST(TerminalPrompter, TitleThatNamesTheKindIsNotRepeated) {
+// A failure reads as every other failure of the tool; a warning keeps its box's title.
+TEST(TerminalPrompter, FailuresTakeTheToolsFormAndKindsAreNotRepeated) {
     std::istringstream in;
     std::ostringstream err;
     TerminalPrompter prompter(in, err, false, false);
@@ -103,7 +104,7 @@ TEST(TerminalPrompter, TitleThatNamesTheKindIsNotRepeated) {
                  MsgButtons::Ok, MsgResult::Ok);
     prompter.Ask(MsgKind::Warning, "File Size Warning", "Too big", MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(err.str(),
-              "Error: Error in a.hex: Not a recognised hex format\n"
+              "velto: Error in a.hex: Not a recognised hex format\n"
               "File Size Warning: Warning: Too big\n");
 }
 

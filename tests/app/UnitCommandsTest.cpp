@@ -180,7 +180,7 @@ TEST_F(UnitCommands, FailuresAndMessages) {
     // terminal too; without a terminal the first error aborts.
     ASSERT_EQ(Run({"sim", "init", "--type", "3", "--no-eeprom-marker"}).status, kExitOk);
     const std::string linkError =
-        "Error: USB dongle not recognised - unplug and reconnect dongle\n";
+        "velto: USB dongle not recognised - unplug and reconnect dongle\n";
     struct RetryCase {
         bool yes;
         bool interactive;
@@ -216,7 +216,7 @@ TEST_F(UnitCommands, WritesWaitForThePowerCycleAfterBinaryMode) {
     ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), HexFormat::IntelPlain), 0);
 
     const std::string refusal =
-        "Error: Cycle Programmer power to Set Binary Mode, then use Read button before "
+        "velto: Cycle Programmer power to Set Binary Mode, then use Read button before "
         "Programming\n";
     for (const Args& args : {Args{"load-unit", unit, "--yes"}, Args{"erase-unit", "--yes"}}) {
         sim::SimState reset = sim::LoadSimState(SimDir());
@@ -242,7 +242,7 @@ TEST_F(UnitCommands, CopyToAFolderThatCannotTakeTheFileFailsAtOnce) {
     const std::string output = Path("three.prg/copy.prg");
     const Result r = Run({"copy-unit", output, "--yes"});
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_NE(r.err.find("Error: Cannot write " + output + ": Not a directory\n"),
+    EXPECT_NE(r.err.find("velto: Cannot write " + output + ": Not a directory\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("Reading Programmer...."), std::string::npos) << "no page was read";

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/cli/CommandExamples.h"
+
 namespace velto::cli {
 
 CommandLine::CommandLine(std::string path, HelpPrinter printHelp)
@@ -11,6 +13,10 @@ CommandLine::CommandLine(std::string path, HelpPrinter printHelp)
 }
 
 std::optional<int> CommandLine::Parse(CliContext& ctx, const Args& args) {
+    if (app_.get_option_no_throw("--yes") == nullptr) {
+        // Scripts pass --yes to every command: where nothing is asked it changes nothing.
+        app_.add_flag("-y,--yes", ignoredYes_, "asks nothing");
+    }
     try {
         // CLI11 takes the words last first.
         std::vector<std::string> words(args.rbegin(), args.rend());
@@ -18,6 +24,7 @@ std::optional<int> CommandLine::Parse(CliContext& ctx, const Args& args) {
         return std::nullopt;
     } catch (const CLI::CallForHelp&) {
         printHelp_(ctx.out);
+        PrintExamples(ctx.out, path_);
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         std::string message = e.what();

@@ -30,6 +30,7 @@ class CommandLine {
     std::string path_;
     HelpPrinter printHelp_;
     CLI::App app_;
+    bool ignoredYes_ = false;
 };
 
 // "--yes": answer Yes to every question.

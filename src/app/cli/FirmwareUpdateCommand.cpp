@@ -78,7 +78,8 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
     }
 
     int refused = kExitFailure;
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
+    const std::unique_ptr<shared::LinkSelection> selection =
+        OpenLinkSelection(ctx, refused, ProgrammerPresence::BeforeQuestions);
     if (!selection) {
         return refused;
     }

@@ -14,7 +14,8 @@ namespace {
 
 // Which programmer the command is meant for, told before it starts: kExitOk when it is clear
 // (or nothing is connected, which the command reports in its own words).
-int CheckProgrammerChoice(CliContext& ctx, shared::LinkSelection& selection) {
+int CheckProgrammerChoice(CliContext& ctx, shared::LinkSelection& selection,
+                          ProgrammerPresence presence) {
     TerminalPrompter quiet(ctx.in, ctx.err, false, false);
     UsbTransport usb(selection.GetBridge(), quiet);
     usb.UsbErrorReporting = false;
@@ -22,8 +23,19 @@ int CheckProgrammerChoice(CliContext& ctx, shared::LinkSelection& selection) {
     std::vector<ListedProgrammer> listed;
     try {
         listed = ListProgrammers(usb);
-    } catch (const ProgrammerError&) {
+    } catch (const ProgrammerError& e) {
+        if (presence == ProgrammerPresence::BeforeQuestions) {
+            ctx.err << "velto: " << TerminalText(e.what()) << "\n";
+            return kExitFailure;
+        }
         return kExitOk;  // the command's own connection says what is wrong with the list
+    }
+    if (presence == ProgrammerPresence::BeforeQuestions && listed.empty()) {
+        // The link's own words, as the command would have said them after its question.
+        ctx.err << "velto: "
+                << (usb.UsbDeviceCount == 0 ? "No USB devices found!" : "No USB Dongle available")
+                << "\n";
+        return kExitFailure;
     }
     try {
         if (selection.Programmer().empty()) {
@@ -63,13 +75,14 @@ std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
     return selection;
 }
 
-std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx, int& failure) {
+std::unique_ptr<shared::LinkSelection> OpenLinkSelection(CliContext& ctx, int& failure,
+                                                         ProgrammerPresence presence) {
     failure = kExitFailure;
     std::unique_ptr<shared::LinkSelection> selection = SelectLink(ctx);
     if (!selection) {
         return nullptr;
     }
-    if (const int status = CheckProgrammerChoice(ctx, *selection); status != kExitOk) {
+    if (const int status = CheckProgrammerChoice(ctx, *selection, presence); status != kExitOk) {
         failure = status;
         return nullptr;
     }

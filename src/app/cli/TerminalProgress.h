@@ -21,6 +21,8 @@ class TerminalProgressView final : public ProgressView {
 
     void SetCaption(const std::string& caption) override;
     void SetMessage(const std::string& message) override;
+    // The error that follows says it.
+    void ShowFailure(const std::string&) override {}
     void SetProgress(std::int32_t position, std::int32_t max) override;
     void Show() override {}
     void Close() override;

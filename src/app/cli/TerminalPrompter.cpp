@@ -61,14 +61,13 @@ const ButtonSet& SetFor(MsgButtons buttons) {
 }
 
 std::string_view KindPrefix(MsgKind kind) {
-    switch (kind) {
-        case MsgKind::Warning:
-            return "Warning: ";
-        case MsgKind::Error:
-            return "Error: ";
-        default:
-            return "";
-    }
+    return kind == MsgKind::Warning ? "Warning: " : "";
+}
+
+// The question as "no terminal to answer" quotes it: its first line.
+std::string QuestionQuoted(const std::string& text) {
+    const std::string terminal = TerminalText(text);
+    return terminal.substr(0, terminal.find('\n'));
 }
 
 bool IsAbortRetry(MsgButtons buttons) {
@@ -89,12 +88,17 @@ TerminalPrompter::TerminalPrompter(std::istream& in, std::ostream& err, bool int
 
 MsgResult TerminalPrompter::Ask(MsgKind kind, const std::string& title, const std::string& text,
                                 MsgButtons buttons, MsgResult defaultButton) {
-    // A box titled after its kind ("Error") would read "Error: Error: ..." on one line.
-    const std::string_view prefix = KindPrefix(kind);
-    if (!title.empty() && title + ": " != prefix) {
-        err_ << title << ": ";
+    if (kind == MsgKind::Error) {
+        // Every failure in one form, whatever box the window would title it with.
+        err_ << "velto: " << TerminalText(text) << "\n";
+    } else {
+        // A box titled after its kind ("Warning") would read "Warning: Warning: ..." on one line.
+        const std::string_view prefix = KindPrefix(kind);
+        if (!title.empty() && title + ": " != prefix) {
+            err_ << title << ": ";
+        }
+        err_ << prefix << TerminalText(text) << "\n";
     }
-    err_ << prefix << TerminalText(text) << "\n";
     const ButtonSet& set = SetFor(buttons);
     if (buttons == MsgButtons::Ok) {
         err_.flush();
@@ -103,6 +107,11 @@ MsgResult TerminalPrompter::Ask(MsgKind kind, const std::string& title, const st
     if (assumeYes_) {
         // Retrying or ignoring is no answer a script can give blindly: keep the caller's choice.
         return IsAbortRetry(buttons) ? defaultButton : set.affirmative;
+    }
+    if (!interactive_ && !IsAbortRetry(buttons)) {
+        err_ << "velto: no terminal to answer '" << QuestionQuoted(text) << "': pass --yes\n";
+        err_.flush();
+        return set.refusal;
     }
     if (!interactive_) {
         return set.refusal;

@@ -197,7 +197,10 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     }
 
     int refused = kExitFailure;
-    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(ctx, refused);
+    const std::unique_ptr<shared::LinkSelection> selection = OpenLinkSelection(
+        ctx, refused,
+        info.command == UnitCommand::EraseUnit ? ProgrammerPresence::BeforeQuestions
+                                               : ProgrammerPresence::TheCommandTells);
     if (!selection) {
         return refused;
     }

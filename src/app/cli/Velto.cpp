@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <ostream>
@@ -65,9 +66,11 @@ void PrintHelp(std::ostream& out) {
            "Run 'velto COMMAND --help' for the options of a command, 'velto --version' for the\n"
            "version and the programmer firmware it expects.\n"
            "\n"
-           "Global option, for every command that talks to a programmer:\n"
+           "Global options:\n"
            "  --programmer SERIAL     the programmer to use when several are connected: its\n"
            "                          serial number, or its USB location (velto programmers)\n"
+           "  -y, --yes               answer Yes to every question (every command takes it;\n"
+           "                          it changes nothing where nothing is asked)\n"
            "\n"
            "Environment:\n"
            "  VELTO_LINK=ftdi|sim     the real programmer (default) or the simulated one\n"
@@ -75,6 +78,12 @@ void PrintHelp(std::ostream& out) {
            "  VELTO_SIM_REALTIME=1    make the simulator's protocol waits real\n"
            "  VELTO_TRACE=FILE        append every bridge call with its bytes to FILE\n"
            "  VELTO_PROGRAMMER=SERIAL the programmer to use, as --programmer (which outranks it)\n"
+           "  VELTO_PROGRAM_DIR=DIR   the program folder: DEVICES.INI, progsetting.ini and the\n"
+           "                          firmware files (default: beside the executable, or\n"
+           "                          ../share/velto-loader when installed)\n"
+           "  XDG_DATA_HOME=DIR       the settings (setting.ini, the write log, the journals)\n"
+           "                          are kept in DIR/velto/GANTRY, firmware files may be put\n"
+           "                          in DIR/velto/FirmWare (DIR defaults to ~/.local/share)\n"
            "\n"
            "Exit status: 0 success, 1 failure, 2 bad usage.\n"
            "A file named on the command line that is missing or cannot be read is a failure\n"
@@ -82,9 +91,18 @@ void PrintHelp(std::ostream& out) {
            "usage (2).\n";
 }
 
-}  // namespace
-
-namespace {
+// "velto --yes COMMAND ...": the command takes --yes itself, after its own words.
+void MoveLeadingYes(Args& words) {
+    bool yes = false;
+    while (!words.empty() && (words.front() == "--yes" || words.front() == "-y")) {
+        words.erase(words.begin());
+        yes = true;
+    }
+    if (yes && !words.empty()) {
+        const auto end = std::find(words.begin(), words.end(), "--");
+        words.insert(end, "--yes");
+    }
+}
 
 // Puts ErrorHints between the error stream and its buffer while a run lasts.
 class HintedErrors {
@@ -109,6 +127,7 @@ int RunVelto(CliContext& ctx, const Args& args) {
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
     }
+    MoveLeadingYes(words);
     if (words.size() == 1 && words[0] == "--version") {
         ctx.out << shared::VersionText("velto", ProgramFolderFor(ctx.executable));
         return kExitOk;

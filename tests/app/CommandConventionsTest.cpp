@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SlotToolFixture.h"
+#include "app/cli/CommandExamples.h"
+
+namespace velto::testing {
+namespace {
+
+using Conventions = SlotTool;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+cli::Args Words(std::string_view line) {
+    cli::Args words;
+    std::string word;
+    for (const char c : line) {
+        if (c == ' ') {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    words.push_back(word);
+    return words;
+}
+
+TEST_F(Conventions, EveryCommandsHelpEndsWithItsExamples) {
+    for (const cli::CommandExamples& e : cli::AllCommandExamples()) {
+        cli::Args words = Words(e.command);
+        words.erase(words.begin());  // "velto"
+        words.push_back("--help");
+        const CliResult r = Run(words);
+        EXPECT_EQ(r.status, cli::kExitOk) << e.command;
+        std::string tail = "\nExamples:\n";
+        for (const std::string_view line : e.lines) {
+            EXPECT_EQ(line.rfind(e.command, 0), 0U) << line;
+            tail += "  " + std::string(line) + "\n";
+        }
+        EXPECT_TRUE(r.out.ends_with(tail)) << e.command << ":\n" << r.out;
+    }
+}
+
+// Scripts pass --yes always: commands that ask nothing take it, before or after their words.
+TEST_F(Conventions, EveryCommandTakesYes) {
+    InitSim(3);
+    New(Blink16(), "PIC16F877A", "One", {"--yes"});
+    const std::vector<cli::Args> commands{
+        {"devices", "--yes"},
+        {"hex", "info", Blink16(), "--yes"},
+        {"hex", "check", Blink16(), "--device", "PIC16F877A", "--yes"},
+        {"identify", "--yes"},
+        {"programmers", "--yes"},
+        {"find", "One", "--yes"},
+        {"log", "--yes"},
+        {"sim", "show", "--yes"},
+        {"--yes", "list"},
+        {"-y", "devices", "--family", "16f"},
+    };
+    for (const cli::Args& args : commands) {
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, cli::kExitOk) << args[0] << " " << args[1] << "\n" << r.err;
+    }
+}
+
+TEST_F(Conventions, AFailureIsToldOnceInOneForm) {
+    InitSim(3);
+    ASSERT_EQ(Run({"sim", "fault", "store-wrong-page", "3"}).status, cli::kExitOk);
+    const CliResult r =
+        Run({"new", Blink16(), "--device", "PIC16F877A", "--description", "X", "--yes"});
+    EXPECT_EQ(r.status, cli::kExitFailure);
+    EXPECT_EQ(Count(r.err, "Verify failed at page 3"), 1U) << r.err;
+    EXPECT_TRUE(Contains(r.err, "velto: Verify failed at page 3\n")) << r.err;
+}
+
+TEST_F(Conventions, AQuestionWithoutATerminalSaysHowToAnswerIt) {
+    InitSim(3);
+    New(Blink16(), "PIC16F877A", "One", {"--yes"});
+    const CliResult r = Run({"delete", "1"});
+    EXPECT_EQ(r.status, cli::kExitFailure);
+    EXPECT_TRUE(Contains(r.err,
+                         "velto: no terminal to answer 'Are you sure you want to delete "
+                         "entry 1"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "': pass --yes\n")) << r.err;
+    EXPECT_EQ(Rows().size(), 2U);
+}
+
+// Nothing to erase or update: the link's message, and no question whose answer cannot matter.
+TEST_F(Conventions, NoProgrammerIsToldBeforeAnyQuestion) {
+    InitSim(3);
+    PlugIntoUsb();
+    bus_->Chips().clear();
+    for (const cli::Args& args : {cli::Args{"erase-unit"}, cli::Args{"firmware", "update"}}) {
+        const CliResult r = Run(args, "y\n", true);
+        EXPECT_EQ(r.status, cli::kExitFailure) << args[0];
+        EXPECT_EQ(r.err.rfind("velto: No USB devices found!\n", 0), 0U) << r.err;
+        EXPECT_FALSE(Contains(r.err, "Are you sure")) << r.err;
+        EXPECT_FALSE(Contains(r.err, "[OK/Cancel]")) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace velto::testing
