@@ -81,6 +81,31 @@ TEST_F(Conventions, AFailureIsToldOnceInOneForm) {
     EXPECT_TRUE(Contains(r.err, "velto: Verify failed at page 3\n")) << r.err;
 }
 
+TEST_F(Conventions, QuietLeavesTheErrorsAndTheResults) {
+    InitSim(3);
+    const cli::Args newSlot{"new",           Blink16(), "--device", "PIC16F877A",
+                            "--description", "One",     "--yes"};
+    const CliResult loud = Run(newSlot);
+    ASSERT_EQ(loud.status, cli::kExitOk) << loud.err;
+    ASSERT_TRUE(Contains(loud.err, "Loading Programmer: ")) << loud.err;
+
+    cli::Args quietNew = newSlot;
+    quietNew.insert(quietNew.begin(), "--quiet");
+    const CliResult quiet = Run(quietNew);
+    EXPECT_EQ(quiet.status, cli::kExitOk) << quiet.err;
+    EXPECT_FALSE(Contains(quiet.err, "Loading Programmer: ")) << quiet.err;
+    EXPECT_FALSE(Contains(quiet.err, "[#")) << quiet.err;
+    EXPECT_EQ(quiet.out, loud.out);
+
+    ASSERT_EQ(Run({"sim", "fault", "store-wrong-page", "600"}).status, cli::kExitOk);
+    quietNew.back() = "-q";
+    quietNew.push_back("--yes");
+    const CliResult failed = Run(quietNew);
+    EXPECT_EQ(failed.status, cli::kExitFailure);
+    EXPECT_TRUE(Contains(failed.err, "velto: Verify failed at page 600")) << failed.err;
+    EXPECT_FALSE(Contains(failed.err, "[#")) << failed.err;
+}
+
 TEST_F(Conventions, AQuestionWithoutATerminalSaysHowToAnswerIt) {
     InitSim(3);
     New(Blink16(), "PIC16F877A", "One", {"--yes"});

@@ -1,6 +1,7 @@
 #include "app/cli/CliCommand.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,15 @@ bool TakeProgrammerOption(CliContext& ctx, Args& args) {
     }
     args = std::move(rest);
     return true;
+}
+
+void TakeQuietOption(CliContext& ctx, Args& args) {
+    const auto end = std::find(args.begin(), args.end(), "--");
+    const auto kept = std::remove_if(args.begin(), end, [](const std::string& word) {
+        return word == "-q" || word == "--quiet";
+    });
+    ctx.quiet = ctx.quiet || kept != end;
+    args.erase(kept, end);
 }
 
 int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,

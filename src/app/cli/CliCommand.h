@@ -32,6 +32,8 @@ struct CliContext {
     // The programmer chosen with --programmer (serial number or USB location); empty: none,
     // VELTO_PROGRAMMER may choose.
     std::string programmer = {};
+    // --quiet: no progress, only errors and results.
+    bool quiet = false;
     // The link's clock; empty = the one VELTO_LINK selects. Tests run the real bridge's code on
     // a virtual clock with it.
     std::function<std::unique_ptr<Clock>()> linkClock = {};
@@ -103,6 +105,10 @@ int RunProgrammersCommand(CliContext& ctx, const Args& args);
 // wherever it stands before a "--", into ctx.programmer. False after a usage error on stderr.
 bool TakeProgrammerOption(CliContext& ctx, Args& args);
 int RunLogCommand(CliContext& ctx, const Args& args);
+
+// Takes the global option "-q"/"--quiet" out of `args`, wherever it stands before a "--", into
+// ctx.quiet.
+void TakeQuietOption(CliContext& ctx, Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);

@@ -89,7 +89,7 @@ CliSession::CliSession(CliContext& ctx, shared::LinkSelection* link, bool assume
     : terminal_(ctx.in, ctx.err, ctx.interactive, assumeYes),
       prompter_(terminal_, std::nullopt, assumeYes),
       link_(BridgeOf(link, offlineBridge_), ClockOf(link, offlineClock_), prompter_),
-      progress_(ctx.err, ClockOf(link, offlineClock_), ctx.errIsTerminal),
+      progress_(ctx.err, ClockOf(link, offlineClock_), ctx.errIsTerminal, ctx.quiet),
       typeDialog_(ctx.in, ctx.err, ctx.interactive),
       updater_(BridgeOf(link, offlineBridge_), ClockOf(link, offlineClock_), prompter_),
       folders_(FoldersForExecutable(ctx.executable)) {

@@ -124,8 +124,9 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
 
     int result = 1;
     {
-        TerminalProgressView view(ctx.err, selection->GetClock(), ctx.errIsTerminal);
-        FirmwareUpdateRun window(selection->GetBridge(), selection->GetClock(), prompter, view);
+        TerminalProgressFactory views(ctx.err, selection->GetClock(), ctx.errIsTerminal, ctx.quiet);
+        const std::unique_ptr<ProgressView> view = views.OpenProgressView();
+        FirmwareUpdateRun window(selection->GetBridge(), selection->GetClock(), prompter, *view);
         window.ProgramFolder = link.ProgramFolder;
         window.SettingsFolder = link.SettingsFolder;
         window.FirmwareFileName = g.FirmwareFileName;
@@ -135,7 +136,7 @@ int RunFirmwareUpdateCommand(CliContext& ctx, const Args& args) {
             shared::LogFirmwareUpdate(link.SettingsFolder, report, prompter);
         };
         result = window.Run();
-        view.Close();
+        view->Close();
     }
     if (result != 0) {
         return kExitFailure;

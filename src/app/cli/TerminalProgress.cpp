@@ -92,4 +92,11 @@ void TerminalProgressView::EndBar() {
     }
 }
 
+std::unique_ptr<ProgressView> TerminalProgressFactory::OpenProgressView() {
+    if (quiet_) {
+        return std::make_unique<NullProgressView>();
+    }
+    return std::make_unique<TerminalProgressView>(err_, clock_, terminal_);
+}
+
 }  // namespace velto::cli

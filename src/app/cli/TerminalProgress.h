@@ -42,18 +42,18 @@ class TerminalProgressView final : public ProgressView {
     bool barOpen_ = false;
 };
 
+// With `quiet` (--quiet) the views show nothing: only the errors and the results are printed.
 class TerminalProgressFactory final : public ProgressViewFactory {
   public:
-    TerminalProgressFactory(std::ostream& err, const Clock& clock, bool terminal)
-        : err_(err), clock_(clock), terminal_(terminal) {}
-    std::unique_ptr<ProgressView> OpenProgressView() override {
-        return std::make_unique<TerminalProgressView>(err_, clock_, terminal_);
-    }
+    TerminalProgressFactory(std::ostream& err, const Clock& clock, bool terminal, bool quiet)
+        : err_(err), clock_(clock), terminal_(terminal), quiet_(quiet) {}
+    std::unique_ptr<ProgressView> OpenProgressView() override;
 
   private:
     std::ostream& err_;
     const Clock& clock_;
     bool terminal_;
+    bool quiet_;
 };
 
 // The bar line for position of max after `elapsedMs`.

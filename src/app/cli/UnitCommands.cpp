@@ -212,7 +212,7 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     link.ChosenProgrammer = selection->Programmer();
     LoaderState state;
     CliWindow window(ctx.err);
-    TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal);
+    TerminalProgressFactory progress(ctx.err, selection->GetClock(), ctx.errIsTerminal, ctx.quiet);
     TerminalTypeDialog typeDialog(ctx.in, ctx.err, ctx.interactive);
     shared::IspFirmwareUpdater updater(selection->GetBridge(), selection->GetClock(), prompter);
     const FolderRule folders = FoldersForExecutable(ctx.executable);

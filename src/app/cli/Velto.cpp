@@ -71,6 +71,7 @@ void PrintHelp(std::ostream& out) {
            "                          serial number, or its USB location (velto programmers)\n"
            "  -y, --yes               answer Yes to every question (every command takes it;\n"
            "                          it changes nothing where nothing is asked)\n"
+           "  -q, --quiet             no progress: only the errors and the results\n"
            "\n"
            "Environment:\n"
            "  VELTO_LINK=ftdi|sim     the real programmer (default) or the simulated one\n"
@@ -127,6 +128,7 @@ int RunVelto(CliContext& ctx, const Args& args) {
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
     }
+    TakeQuietOption(ctx, words);
     MoveLeadingYes(words);
     if (words.size() == 1 && words[0] == "--version") {
         ctx.out << shared::VersionText("velto", ProgramFolderFor(ctx.executable));
