@@ -31,7 +31,14 @@ std::string HexBytes(const std::uint8_t* bytes, std::uint32_t count) {
 }
 
 TracingBridge::TracingBridge(Bridge& inner, const std::filesystem::path& traceFile)
-    : inner_(inner), trace_(traceFile, std::ios::app) {}
+    : inner_(inner), file_(traceFile, std::ios::app), trace_(file_), withBytes_(true) {}
+
+TracingBridge::TracingBridge(Bridge& inner, std::ostream& calls)
+    : inner_(inner), trace_(calls), withBytes_(false) {}
+
+std::string TracingBridge::Bytes(const std::uint8_t* bytes, std::uint32_t count) const {
+    return withBytes_ ? ": " + HexBytes(bytes, count) : std::string();
+}
 
 void TracingBridge::Line(const std::string& text) {
     if (trace_) {
@@ -87,15 +94,15 @@ FtStatus TracingBridge::Close() {
 
 FtStatus TracingBridge::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
     const FtStatus status = inner_.Read(buffer, count, got);
-    Line("Read " + std::to_string(count) + Status(status) + " got=" + std::to_string(got) + ": " +
-         HexBytes(buffer, got < count ? got : count));
+    Line("Read " + std::to_string(count) + Status(status) + " got=" + std::to_string(got) +
+         Bytes(buffer, got < count ? got : count));
     return status;
 }
 
 FtStatus TracingBridge::Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) {
     const FtStatus status = inner_.Write(buffer, count, put);
-    Line("Write " + std::to_string(count) + Status(status) + " put=" + std::to_string(put) + ": " +
-         HexBytes(buffer, count));
+    Line("Write " + std::to_string(count) + Status(status) + " put=" + std::to_string(put) +
+         Bytes(buffer, count));
     return status;
 }
 
@@ -109,7 +116,7 @@ FtStatus TracingBridge::ReadEepromUserArea(std::uint8_t* buffer, std::uint32_t s
                                            std::uint32_t& got) {
     const FtStatus status = inner_.ReadEepromUserArea(buffer, size, got);
     Line("ReadEepromUserArea " + std::to_string(size) + Status(status) +
-         " got=" + std::to_string(got) + ": " + HexBytes(buffer, got < size ? got : size));
+         " got=" + std::to_string(got) + Bytes(buffer, got < size ? got : size));
     return status;
 }
 

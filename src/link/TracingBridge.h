@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "link/Bridge.h"
@@ -19,6 +20,8 @@ std::string HexBytes(const std::uint8_t* bytes, std::uint32_t count);
 class TracingBridge final : public Bridge {
   public:
     TracingBridge(Bridge& inner, const std::filesystem::path& traceFile);
+    // The calls alone, without their bytes, onto a stream (velto --verbose: stderr).
+    TracingBridge(Bridge& inner, std::ostream& calls);
 
     FtStatus GetDeviceCount(std::uint32_t& count) override;
     FtStatus GetSerialNumber(std::uint32_t index, std::string& serial) override;
@@ -38,8 +41,13 @@ class TracingBridge final : public Bridge {
   private:
     void Line(const std::string& text);
 
+    // ": 86 17 00 ..." after a call's own line, or nothing when only the calls are traced.
+    std::string Bytes(const std::uint8_t* bytes, std::uint32_t count) const;
+
     Bridge& inner_;
-    std::ofstream trace_;
+    std::ofstream file_;
+    std::ostream& trace_;
+    bool withBytes_;
 };
 
 }  // namespace velto

@@ -83,27 +83,39 @@ TEST_F(Conventions, AFailureIsToldOnceInOneForm) {
 
 TEST_F(Conventions, QuietLeavesTheErrorsAndTheResults) {
     InitSim(3);
-    const cli::Args newSlot{"new",           Blink16(), "--device", "PIC16F877A",
-                            "--description", "One",     "--yes"};
-    const CliResult loud = Run(newSlot);
+    const cli::Args newSlot{"--quiet",    "new",           Blink16(), "--device",
+                            "PIC16F877A", "--description", "One",     "--yes"};
+    ASSERT_EQ(Run({"sim", "fault", "store-wrong-page", "3"}).status, cli::kExitOk);
+    const CliResult failed = Run(newSlot);
+    EXPECT_EQ(failed.status, cli::kExitFailure);
+    EXPECT_TRUE(Contains(failed.err, "velto: Verify failed at page 3")) << failed.err;
+    EXPECT_FALSE(Contains(failed.err, "Loading Programmer: ")) << failed.err;
+    EXPECT_FALSE(Contains(failed.err, "[#")) << failed.err;
+
+    ASSERT_EQ(Run({"sim", "fault", "--clear"}).status, cli::kExitOk);
+    cli::Args loudNew = newSlot;
+    loudNew.erase(loudNew.begin());
+    const CliResult loud = Run(loudNew);
     ASSERT_EQ(loud.status, cli::kExitOk) << loud.err;
     ASSERT_TRUE(Contains(loud.err, "Loading Programmer: ")) << loud.err;
-
     cli::Args quietNew = newSlot;
-    quietNew.insert(quietNew.begin(), "--quiet");
+    quietNew[0] = "-q";
     const CliResult quiet = Run(quietNew);
     EXPECT_EQ(quiet.status, cli::kExitOk) << quiet.err;
     EXPECT_FALSE(Contains(quiet.err, "Loading Programmer: ")) << quiet.err;
     EXPECT_FALSE(Contains(quiet.err, "[#")) << quiet.err;
-    EXPECT_EQ(quiet.out, loud.out);
+    EXPECT_TRUE(Contains(quiet.out, "002 One  pic16f877a_blink.hex  PIC16F877A")) << quiet.out;
+}
 
-    ASSERT_EQ(Run({"sim", "fault", "store-wrong-page", "600"}).status, cli::kExitOk);
-    quietNew.back() = "-q";
-    quietNew.push_back("--yes");
-    const CliResult failed = Run(quietNew);
-    EXPECT_EQ(failed.status, cli::kExitFailure);
-    EXPECT_TRUE(Contains(failed.err, "velto: Verify failed at page 600")) << failed.err;
-    EXPECT_FALSE(Contains(failed.err, "[#")) << failed.err;
+TEST_F(Conventions, VerboseTellsEveryBridgeCallWithoutItsBytes) {
+    InitSim(3);
+    const CliResult r = Run({"-v", "identify"});
+    EXPECT_EQ(r.status, cli::kExitOk) << r.err;
+    EXPECT_TRUE(Contains(r.err, "GetDeviceCount -> 0 count=2\n")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\nWrite ")) << r.err;
+    EXPECT_FALSE(Contains(r.err, " put=3: ")) << r.err;
+    EXPECT_EQ(r.out, Run({"identify"}).out);
+    EXPECT_EQ(Run({"--quiet", "--verbose", "list"}).status, cli::kExitUsage);
 }
 
 TEST_F(Conventions, AQuestionWithoutATerminalSaysHowToAnswerIt) {

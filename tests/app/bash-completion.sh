@@ -44,7 +44,7 @@ commands=$(velto --help | awk '$0 == "Commands:" {on=1; next} on && /^$/ {on=0} 
 expect "$(printf '%s\n' $commands help | sort | tr '\n' ' ' | sed 's/ $//')" velto ""
 expect "list load-unit log" velto l
 expect "list" velto --programmer P2A li
-expect "--help --programmer --quiet --version --yes" velto --
+expect "--help --programmer --quiet --verbose --version --yes" velto --
 expect "check convert info" velto hex ""
 expect "build show" velto slot ""
 expect "check pack update" velto firmware ""

@@ -77,13 +77,24 @@ bool TakeProgrammerOption(CliContext& ctx, Args& args) {
     return true;
 }
 
-void TakeQuietOption(CliContext& ctx, Args& args) {
+bool TakeOutputOptions(CliContext& ctx, Args& args) {
     const auto end = std::find(args.begin(), args.end(), "--");
-    const auto kept = std::remove_if(args.begin(), end, [](const std::string& word) {
-        return word == "-q" || word == "--quiet";
-    });
-    ctx.quiet = ctx.quiet || kept != end;
-    args.erase(kept, end);
+    ctx.quiet = ctx.quiet ||
+                std::count(args.begin(), end, "-q") + std::count(args.begin(), end, "--quiet") > 0;
+    ctx.verbose =
+        ctx.verbose ||
+        std::count(args.begin(), end, "-v") + std::count(args.begin(), end, "--verbose") > 0;
+    args.erase(std::remove_if(args.begin(), end,
+                              [](const std::string& word) {
+                                  return word == "-q" || word == "--quiet" || word == "-v" ||
+                                         word == "--verbose";
+                              }),
+               end);
+    if (ctx.quiet && ctx.verbose) {
+        ctx.err << "velto: --quiet and --verbose exclude each other. Run 'velto --help'.\n";
+        return false;
+    }
+    return true;
 }
 
 int RunSubcommand(CliContext& ctx, const Args& args, std::span<const Subcommand> table,

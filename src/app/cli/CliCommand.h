@@ -34,6 +34,8 @@ struct CliContext {
     std::string programmer = {};
     // --quiet: no progress, only errors and results.
     bool quiet = false;
+    // --verbose: every bridge call too, on `err`.
+    bool verbose = false;
     // The link's clock; empty = the one VELTO_LINK selects. Tests run the real bridge's code on
     // a virtual clock with it.
     std::function<std::unique_ptr<Clock>()> linkClock = {};
@@ -106,9 +108,10 @@ int RunProgrammersCommand(CliContext& ctx, const Args& args);
 bool TakeProgrammerOption(CliContext& ctx, Args& args);
 int RunLogCommand(CliContext& ctx, const Args& args);
 
-// Takes the global option "-q"/"--quiet" out of `args`, wherever it stands before a "--", into
-// ctx.quiet.
-void TakeQuietOption(CliContext& ctx, Args& args);
+// Takes the global options "-q"/"--quiet" and "-v"/"--verbose" out of `args`, wherever they
+// stand before a "--", into ctx.quiet and ctx.verbose. False after a usage error on stderr (both
+// given).
+bool TakeOutputOptions(CliContext& ctx, Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);

@@ -72,6 +72,9 @@ std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
     if (!ctx.programmer.empty()) {
         selection->ChooseProgrammer(ctx.programmer);
     }
+    if (ctx.verbose) {
+        selection->TraceCallsTo(ctx.err);
+    }
     return selection;
 }
 

@@ -72,6 +72,8 @@ void PrintHelp(std::ostream& out) {
            "  -y, --yes               answer Yes to every question (every command takes it;\n"
            "                          it changes nothing where nothing is asked)\n"
            "  -q, --quiet             no progress: only the errors and the results\n"
+           "  -v, --verbose           also every call to the USB bridge, without its bytes, on\n"
+           "                          stderr (VELTO_TRACE=FILE keeps the bytes too)\n"
            "\n"
            "Environment:\n"
            "  VELTO_LINK=ftdi|sim     the real programmer (default) or the simulated one\n"
@@ -128,7 +130,9 @@ int RunVelto(CliContext& ctx, const Args& args) {
     if (!TakeProgrammerOption(ctx, words)) {
         return kExitUsage;
     }
-    TakeQuietOption(ctx, words);
+    if (!TakeOutputOptions(ctx, words)) {
+        return kExitUsage;
+    }
     MoveLeadingYes(words);
     if (words.size() == 1 && words[0] == "--version") {
         ctx.out << shared::VersionText("velto", ProgramFolderFor(ctx.executable));

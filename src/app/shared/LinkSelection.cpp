@@ -71,4 +71,9 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
     return selection;
 }
 
+void LinkSelection::TraceCallsTo(std::ostream& calls) {
+    callTracer_ = std::make_unique<TracingBridge>(*outer_, calls);
+    outer_ = callTracer_.get();
+}
+
 }  // namespace velto::shared

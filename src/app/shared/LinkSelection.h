@@ -48,12 +48,16 @@ class LinkSelection {
     const std::string& Programmer() const { return programmer_; }
     // A choice on the command line outranks VELTO_PROGRAMMER.
     void ChooseProgrammer(std::string programmer) { programmer_ = std::move(programmer); }
+    // From now on every bridge call is also told on `calls` (without its bytes), on top of a
+    // VELTO_TRACE file.
+    void TraceCallsTo(std::ostream& calls);
 
   private:
     LinkSelection() = default;
 
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<Bridge> tracer_;
+    std::unique_ptr<Bridge> callTracer_;
     Bridge* outer_ = nullptr;
     std::unique_ptr<Clock> clock_;
     bool simulated_ = false;
