@@ -56,6 +56,9 @@ struct LoaderState {
     // the second one is the whole-unit file.
     std::vector<std::string> Parameters;
     SlotDirectory Entries;
+    // Set when a write was cut short and left the programmer's list unknown; a refill from a
+    // good Read clears it. While set, the slot commands refuse.
+    bool ListUnknown = false;
     // The fingerprints known for the listed slots, by start page: read on request or taken
     // from a slot this window wrote. A refill of the list forgets them, as the list is read
     // afresh.

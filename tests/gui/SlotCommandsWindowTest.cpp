@@ -220,8 +220,10 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     ASSERT_FALSE(details->isChecked());
     f.Click("ShowDetailsButton");
     EXPECT_TRUE(details->isChecked()) << "the toggle shows it is on";
+    // The slot the New left highlighted applies at once, as a click on it would.
     EXPECT_EQ(f.Find<QLabel>("StoredFileNameLabel")->text().toStdString(),
-              "Read Filename (No path) : ");
+              "Filename Read (No path) : pic16f877a_blink.hex");
+    EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
     EXPECT_FALSE(f.Find<QLabel>("SlotUseCountLabel")->geometry().intersects(details->geometry()));
     ClickRow(f, 1);
     EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
