@@ -189,7 +189,8 @@ bool SlotUpload::OverwriteOfTheOneProgramAccepted() {
     // A one-program programmer's Load writes over the program it holds, as Replace does on the
     // others: the user confirms it first, with No as the default.
     const SlotDirectory& entries = p_.State.Entries;
-    if (p_.Link.Geometry.ProgrammerType >= 2 || p_.State.BatchNew || entries.EntryCount() == 0 ||
+    if (!p_.State.ConfirmOneProgramOverwrite || p_.Link.Geometry.ProgrammerType >= 2 ||
+        p_.State.BatchNew || entries.EntryCount() == 0 ||
         Contains(entries.Get(0).Description(), kEmpty)) {
         return true;
     }

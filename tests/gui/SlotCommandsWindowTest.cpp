@@ -242,6 +242,22 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     testing::SaveScreenshot(f.Window(), "main-window-slot-details-type2");
 }
 
+TEST(SlotCommands, LoadOnAOneProgramProgrammerAsksBeforeWritingOverItsProgram) {
+    GuiFixture f(0);
+    PutSlots(f.bridge.State(), 1);
+    ASSERT_TRUE(f.Start());
+    SetUpUpload(f, "pic18f4550_blink.hex", ui::kFamily18F, "PIC18F4550", "Other");
+    const auto before = f.bridge.State().dataFlash;
+    f.prompter.Expect(MsgKind::Warning, "",
+                      "The programmer holds 001 Program 1\rLoading replaces this program\r\rDo "
+                      "you want to continue?",
+                      MsgButtons::YesNo, MsgResult::No);
+    f.Click("NewSlotButton");
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.prompter.ShownBoxes().back().defaultButton, MsgResult::No);
+    EXPECT_TRUE(f.bridge.State().dataFlash == before);
+}
+
 TEST(SlotCommands, FindNameSelectsEachMatchInTurnThenReportsNoMore) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 4);

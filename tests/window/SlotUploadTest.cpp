@@ -243,7 +243,8 @@ constexpr const char* kOverwriteProgram1 =
 
 TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
     UploadFixture f(0, 1, 2);
-    // Load writes over the one program: asked first, as a replace.
+    // In the window, Load writes over the one program only once asked, as a replace.
+    f.state.ConfirmOneProgramOverwrite = true;
     f.prompter.Expect(MsgKind::Warning, "", kOverwriteProgram1, MsgButtons::YesNo, MsgResult::Yes);
     f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
@@ -264,6 +265,7 @@ TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
 
 TEST(Upload, NoToTheOverwriteQuestionOfAOneProgramProgrammerWritesNothing) {
     UploadFixture f(1, 1, 2);
+    f.state.ConfirmOneProgramOverwrite = true;
     const auto before = f.Page(0, 128);
     f.prompter.Expect(MsgKind::Warning, "", kOverwriteProgram1, MsgButtons::YesNo, MsgResult::No);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Declined);
