@@ -207,8 +207,11 @@ void MainWindowWidget::BuildControls() {
     }
     auto* grid = Make<QTableWidget>(p, m.SlotGrid, {352, 20, 526, 188});
     grid->horizontalHeader()->setStretchLastSection(true);
-    // Tab leaves the list; the arrows move inside it.
+    // Tab leaves the list; the arrows move inside it. The list shows when it has the keyboard,
+    // as the buttons do: its selected row looks the same either way.
     grid->setTabKeyNavigation(false);
+    grid->setStyleSheet(
+        QStringLiteral("QTableWidget:focus { border: 2px solid palette(highlight); }"));
     // How full the programmer is, right under the slot list.
     auto* usage = new UsageBarWidget(m.SlotUsageBar, p);
     usage->setGeometry(352, 211, 526, 10);
