@@ -81,13 +81,17 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
                 PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites));
         } catch (const ProgrammerError& e) {
             const auto* failed = dynamic_cast<const WriteFailed*>(&e);
-            const bool fellBack =
-                failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack;
+            const WriteAftermath aftermath =
+                failed != nullptr ? failed->Aftermath() : WriteAftermath::Unchanged;
             view->Close();
             view.reset();
             report(false, e.what());
             ports.Prompts.ShowError(e.what());
-            return fellBack ? SlotWriteOutcome::FellBack : SlotWriteOutcome::Failed;
+            if (aftermath == WriteAftermath::FellBack) {
+                return SlotWriteOutcome::FellBack;
+            }
+            return aftermath == WriteAftermath::Unfinished ? SlotWriteOutcome::Unfinished
+                                                           : SlotWriteOutcome::Failed;
         }
         view->Close();
     }
@@ -96,7 +100,8 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
         ports.Prompts.ShowError("Programming Error");
         return SlotWriteOutcome::Failed;
     }
-    report(true, batch ? "" : SuccessText(mode));
+    // The log says what happened even when a batch keeps its boxes for the end.
+    report(true, SuccessText(mode));
     if (!batch) {
         ports.Prompts.Inform(SuccessText(mode));
     }

@@ -34,6 +34,9 @@ enum class SlotWriteOutcome {
     Written,
     Failed,    // the directory lists the slots as before (or the next Read repairs it)
     FellBack,  // the slot written over is Empty now; an appended one is not listed
+    // Pages were written and the fallback could not be: what the programmer lists is known
+    // again only after the next Read, which repairs it.
+    Unfinished,
 };
 
 // Writes `slotImage` to the pages of `entry` inside a progress window and tells the user how

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "firmware/ControllerFlasher.h"
+#include "firmware/FirmwareFile.h"
 #include "store/ProgramFiles.h"
 
 namespace velto {
@@ -44,7 +45,10 @@ int FirmwareUpdateRun::Run() {
     int result = 0;
     try {
         update.UpdateFirmware(defaultFile);
-        report(true, "");
+        // The log says what was done, as it says why for a failure.
+        std::string done = "Firmware updated to version ";
+        done.append(firmware::FirmwareVersionText(update.Geometry.ExpectedFirmwareVersion));
+        report(true, done);
     } catch (const std::exception& e) {
         // Not only the link's own failures: an update that ended early for any reason has not
         // given the programmer its firmware, and must not be reported as done.

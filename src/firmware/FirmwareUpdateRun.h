@@ -16,7 +16,7 @@ namespace velto {
 // How an update ended, told before the user is: for the write log.
 struct FirmwareUpdateReport {
     bool Updated = false;
-    // The error shown; empty after an update that worked.
+    // The error shown; after an update that worked, the version it gave the programmer.
     std::string Message;
     // The bridge serial of the programmer updated; empty when none was opened.
     std::string Serial;

@@ -212,9 +212,9 @@ void MpsseSpi::DisconnectUsb() {
     } catch (const ProgrammerError&) {
     }
     usb_.CountDevices();
-    if (usb_.UsbDeviceCount > 0) {
-        usb_.CloseUsbDevice();
-    }
+    // A bridge that has gone from the bus still holds its handle: closed or not, the next
+    // connection could not open it again once the cable is back.
+    usb_.CloseUsbDevice();
     Connected = false;
 }
 

@@ -56,6 +56,12 @@ struct LoaderState {
     // the second one is the whole-unit file.
     std::vector<std::string> Parameters;
     SlotDirectory Entries;
+    // Set when a write was cut short and left the programmer's list unknown; a refill from a
+    // good Read clears it. While set, the slot commands refuse.
+    bool ListUnknown = false;
+    // Load on a one-program programmer asks before it writes over the program there. The desktop
+    // window asks; the command line's `new` is the user's explicit order and asks nothing.
+    bool ConfirmOneProgramOverwrite = false;
     // The fingerprints known for the listed slots, by start page: read on request or taken
     // from a slot this window wrote. A refill of the list forgets them, as the list is read
     // afresh.

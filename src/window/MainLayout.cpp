@@ -74,13 +74,11 @@ void MainLayout::FinishFirstShow() {
     }
 
     if (type == 3) {
-        w_.LedRepeatSpin.Hide();
-        w_.LedRepeatCaption.Hide();
+        ShowTypeControls(type);
     } else if (type != 2) {
         w_.FindNameButton.Hide();
         ShowWholeUnitButtons(false);
-        w_.LedRepeatSpin.Show();
-        w_.LedRepeatCaption.Show();
+        ShowTypeControls(type);
     } else {
         w_.FindNameButton.Hide();
     }
@@ -95,6 +93,17 @@ void MainLayout::ShowWholeUnitButtons(bool show) {
     w_.CopyUnitButton.SetVisible(show);
     w_.WholeUnitPanel.SetVisible(show);
     w_.WholeUnitTitle.SetVisible(show);
+}
+
+void MainLayout::ShowTypeControls(std::uint8_t programmerType) {
+    // The portable programmer has no LED repeat; the count box stays when it counts Load Lots.
+    const bool led = programmerType != 3;
+    w_.LedRepeatCaption.SetVisible(led);
+    w_.LedRepeatSpin.SetVisible(led || loadLotsRevealed_);
+    w_.LoadLotsCountCaption.SetVisible(!led && loadLotsRevealed_);
+    const bool slots = programmerType == 2 || programmerType == 3;
+    w_.SelectedDescriptionEdit.SetVisible(slots);
+    w_.SelectedSlotNumberLabel.SetVisible(slots);
 }
 
 void MainLayout::ConfigureForProgrammerType(std::uint8_t programmerType) {
@@ -160,6 +169,7 @@ void MainLayout::ConfigureForProgrammerType(std::uint8_t programmerType) {
         w_.ProfilePanelTitle.SetCaption("Program Options");
         w_.NewSlotButton.SetEnabled(true);
     }
+    ShowTypeControls(programmerType);
 
     w_.SelectedSlotNumberLabel.SetCaption("");
 }
@@ -185,9 +195,11 @@ void MainLayout::ServiceKey(int number) {
             w_.EraseUnitButton.Show();
             break;
         case 5:
+            loadLotsRevealed_ = true;
             w_.LoadLotsButton.Show();
             w_.LedRepeatSpin.Show();
             w_.LedRepeatSpin.SetValue(10);
+            ShowTypeControls(ProgrammerType());
             break;
         default:
             break;

@@ -63,12 +63,17 @@ class MainLayout {
   private:
     std::uint8_t ProgrammerType() const { return link_.Geometry.ProgrammerType; }
     void ShowWholeUnitButtons(bool show);
+    // The LED repeat count and the selected-slot boxes, which differ by type: set afresh for
+    // each type, so that nothing of the type read before stays.
+    void ShowTypeControls(std::uint8_t programmerType);
 
     ui::MainWindowModel& w_;
     LoaderState& state_;
     SlotBuildRecord& data_;
     ProgrammerLink& link_;
     Prompter& prompter_;
+    // "Load Lots" revealed by its service key: its count box stays for the run.
+    bool loadLotsRevealed_ = false;
 };
 
 }  // namespace velto

@@ -8,7 +8,12 @@ namespace velto {
 MainWindowController::MainWindowController(MainFormPorts ports)
     : p_(std::move(ports)),
       commands_(ContentsPorts{p_.Link, State, p_.Prompts, *this, p_.ProgressWindows, p_.TypeDialog,
-                              p_.Updater, p_.Folders}),
+                              p_.Updater, p_.Folders,
+                              [this] {
+                                  if (p_.Chooser != nullptr) {
+                                      ProgrammerPicker(p_.Link, *p_.Chooser).PickBeforeRead();
+                                  }
+                              }}),
       devices_(Window, EraseOps, State, Data),
       eraseOptions_(EraseOps, Window, Data),
       layout_(Window, State, Data, p_.Link, p_.Prompts),
@@ -39,10 +44,22 @@ void MainWindowController::WireButtons() {
 }
 
 ReadOutcome MainWindowController::Read() {
-    if (p_.Chooser != nullptr) {
-        ProgrammerPicker(p_.Link, *p_.Chooser).PickBeforeRead();
+    const ReadOutcome outcome = commands_.Read();
+    ShowProgrammerInUse();
+    return outcome;
+}
+
+void MainWindowController::ShowProgrammerInUse() {
+    // Several programmers may hang on one PC: the window says which one it lists.
+    const ProgrammerLink& link = p_.Link;
+    std::string text;
+    if (!State.DemoMode && !State.QuitRequested && !link.OpenedSerial.empty()) {
+        text = "Programmer " + link.OpenedSerial;
+        if (!link.OpenedLocation.empty()) {
+            text += " at USB " + link.OpenedLocation;
+        }
     }
-    return commands_.Read();
+    Window.ProgrammerInUseLabel.SetCaption(text);
 }
 
 void MainWindowController::ShowAfterRead() {
@@ -109,6 +126,10 @@ void MainWindowController::ClearSlotRows() {
 
 void MainWindowController::ShowTitleRowOnly() {
     slots_.ShowTitleRowOnly();
+}
+
+void MainWindowController::ShowUnknownList() {
+    slots_.ShowUnknownList();
 }
 
 void MainWindowController::OnFamilyChanged() {

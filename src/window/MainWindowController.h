@@ -121,11 +121,13 @@ class MainWindowController final : public SlotListView {
     void ShowDemoMode() override;
     void ClearSlotRows() override;
     void ShowTitleRowOnly() override;
+    void ShowUnknownList() override;
     void OnFamilyChanged() override;
     void CloseMainWindow() override;
 
   private:
     void WireButtons();
+    void ShowProgrammerInUse();
 
     MainFormPorts p_;
     UnitCommands commands_;

@@ -125,6 +125,8 @@ struct MainWindowModel {
     Button ForceUpdateButton{"ForceUpdateButton", "Force Update Off", false};
     Button LoadLotsButton{"LoadLotsButton", "Load Lots", false};
     Label LedRepeatCaption{"LedRepeatCaption", "LED (Error)  Repeat No."};
+    // Names the count box where the LED repeat has no meaning and the box counts Load Lots.
+    Label LoadLotsCountCaption{"LoadLotsCountCaption", "Load Lots Repeat No.", false};
     SpinEdit LedRepeatSpin{"LedRepeatSpin", 0, 255, 10};
 
     Button DeleteSlotButton{"DeleteSlotButton", "Delete"};
@@ -139,6 +141,8 @@ struct MainWindowModel {
     Button CopyUnitButton{"CopyUnitButton", "Copy Unit", false};
     Button LoadUnitButton{"LoadUnitButton", "Load Unit"};
     Button CloseButton{"CloseButton", "Close"};
+    // Which programmer the window lists (serial number and USB location), after each Read.
+    Label ProgrammerInUseLabel{"ProgrammerInUseLabel", ""};
 };
 
 }  // namespace velto::ui

@@ -70,7 +70,7 @@ struct OptionKey {
     bool WrittenAsZero = false;
 };
 
-const std::array<OptionKey, 19> kOptionKeys{{
+const std::array<OptionKey, 22> kOptionKeys{{
     {kSettingsSection, "LimitPrograms", 0,
      [](const Model& m) -> std::int64_t { return m.w.LimitProgramsCheck.Checked(); },
      [](Model& m, std::int64_t v) { m.w.LimitProgramsCheck.SetChecked(v != 0); }},
@@ -128,6 +128,28 @@ const std::array<OptionKey, 19> kOptionKeys{{
     {kSettingsSection, "e2_skipFF", 0,
      [](const Model& m) -> std::int64_t { return m.state.SkipBlankEeprom; },
      [](Model& m, std::int64_t v) { m.state.SkipBlankEeprom = v != 0; }},
+    // Keys of our own after the ones every earlier version wrote. A choice the selected device
+    // does not allow (Low Voltage on a device that needs High Voltage, options of a family that
+    // has none) is left as the device set it.
+    {kSettingsSection, "ProgMode", ui::kHighVoltage,
+     [](const Model& m) -> std::int64_t { return m.w.ProgModeGroup.ItemIndex(); },
+     [](Model& m, std::int64_t v) {
+         if (v >= ui::kLowVoltage && v <= ui::kHighVoltage && m.w.ProgModeGroup.Enabled() &&
+             m.w.ProgModeFrame.Enabled()) {
+             m.w.ProgModeGroup.SetItemIndex(ToInt32(v));
+         }
+     }},
+    {kSettingsSection, "ProgramOptions", ui::kProgramAll,
+     [](const Model& m) -> std::int64_t { return m.w.ProgramOpsGroup.ItemIndex(); },
+     [](Model& m, std::int64_t v) {
+         if (v >= ui::kProgramAll && v <= ui::kProgramCodeOnly && m.w.ProgramOpsFrame.Visible() &&
+             m.w.ProgramOpsFrame.Enabled() && m.w.ProgramOpsGroup.Enabled()) {
+             m.w.ProgramOpsGroup.SetItemIndex(ToInt32(v));
+         }
+     }},
+    {kSettingsSection, "MaskUnusedFuses", 0,
+     [](const Model& m) -> std::int64_t { return m.w.MaskUnusedFusesCheck.Checked(); },
+     [](Model& m, std::int64_t v) { m.w.MaskUnusedFusesCheck.SetChecked(v != 0); }},
 }};
 
 // The remembered device position of each family, by family index.

@@ -81,10 +81,42 @@ void SlotListPanel::FillRows(const SlotDirectory& entries) {
     }
 }
 
+void SlotListPanel::EnableSlotCommands(bool enabled) {
+    ui::MainWindowModel& w = p_.Window;
+    p_.State.ListUnknown = !enabled;
+    for (ui::Button* button :
+         {&w.NewSlotButton, &w.ReplaceSlotButton, &w.DeleteSlotButton, &w.LoadLotsButton,
+          &w.CopyUnitButton, &w.FindNameButton, &w.ShowDetailsButton, &w.ShowDetailsAction,
+          &w.ReadFingerprintAction}) {
+        button->SetEnabled(enabled);
+    }
+}
+
+void SlotListPanel::ShowUnknownList() {
+    ui::MainWindowModel& w = p_.Window;
+    p_.State.Entries.Clear();
+    ClearSlotRows();
+    EnableSlotCommands(false);
+    w.SlotStatusLabel.SetCaption("Programmer contents unknown");
+    w.SlotHintLabel.SetCaption("Click Read to list the programmer again");
+    w.DescriptionSlotNumberLabel.SetCaption("");
+    w.SelectedSlotNumberLabel.SetCaption("");
+    w.SelectedDescriptionEdit.SetText("");
+}
+
+bool SlotListPanel::RefuseUnknownList() {
+    if (!p_.State.ListUnknown) {
+        return false;
+    }
+    p_.Prompts.Inform(kUnknownListText);
+    return true;
+}
+
 void SlotListPanel::ShowSingleSlot(const SlotDirectory& entries) {
     ui::MainWindowModel& w = p_.Window;
     w.SlotListTitle.SetLeft(555);
     ClearSlotRows();
+    EnableSlotCommands(true);
     ShowUsage(entries);
     w.ReplaceSlotButton.Hide();
     w.DeleteSlotButton.Hide();
@@ -95,7 +127,9 @@ void SlotListPanel::ShowSingleSlot(const SlotDirectory& entries) {
         p_.State.LastUpload = UploadMode::New;
         return;
     }
-    w.SlotStatusLabel.SetCaption("Loaded");
+    // A deleted program leaves its slot listed as Empty: nothing is loaded then.
+    const bool empty = TrimSpaces(entries.Get(0).Description()).find("Empty") != std::string::npos;
+    w.SlotStatusLabel.SetCaption(empty ? "Empty" : "Loaded");
     w.SlotGrid.SetRowCount(2);
     const std::vector<std::string> cells = SlotRowCells(entries.Get(0), 0);
     for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -110,6 +144,7 @@ void SlotListPanel::ShowSlotList(const SlotDirectory& entries) {
     w.SlotListTitle.SetLeft(346);
     const std::int32_t remembered = w.SlotGrid.Row();
     ClearSlotRows();
+    EnableSlotCommands(true);
     ShowUsage(entries);
     w.NewSlotButton.Show();
     w.NewSlotButton.SetCaption("New");
@@ -162,10 +197,12 @@ void SlotListPanel::ClearSlotRows() {
 
 void SlotListPanel::ShowTitleRowOnly() {
     ClearSlotRows();
+    EnableSlotCommands(true);
 }
 
 void SlotListPanel::ShowDemoMode() {
     ui::MainWindowModel& w = p_.Window;
+    EnableSlotCommands(true);
     w.SlotStatusLabel.SetCaption("Demo Mode - No Programmer");
     w.SelectedSlotNumberLabel.SetCaption("");
     w.SelectedDescriptionEdit.SetText("");
@@ -175,6 +212,9 @@ bool SlotListPanel::DeleteSelectedSlot() {
     LoaderState& state = p_.State;
     ProgrammerLink& link = p_.Link;
     SlotDirectory& entries = state.Entries;
+    if (RefuseUnknownList()) {
+        return false;
+    }
     if (state.DemoMode && link.Geometry.ProgrammerType >= 2) {
         p_.Prompts.Inform("No Programmer Data. Read Programmer First");
         return false;
@@ -211,6 +251,10 @@ bool SlotListPanel::DeleteSelectedSlot() {
     const SlotWriteOutcome written =
         WriteSlot(ports, image, *emptyEntry, entries, p_.Data.FlashSize, p_.Data.EepromSize,
                   UploadMode::Delete, state.BatchNew);
+    if (written == SlotWriteOutcome::Unfinished) {
+        ShowUnknownList();
+        return false;
+    }
     if (written == SlotWriteOutcome::Failed) {
         return false;
     }
@@ -226,6 +270,9 @@ bool SlotListPanel::DeleteSelectedSlot() {
 }
 
 void SlotListPanel::StartFindName() {
+    if (RefuseUnknownList()) {
+        return;
+    }
     findStart_ = 0;
     if (ShowFindDialog) {
         ShowFindDialog();
@@ -273,7 +320,7 @@ void SlotListPanel::OnSlotRowClicked() {
 }
 
 void SlotListPanel::ToggleSlotDetails() {
-    if (p_.State.Entries.EntryCount() == 0) {
+    if (RefuseUnknownList() || p_.State.Entries.EntryCount() == 0) {
         return;
     }
     ui::MainWindowModel& w = p_.Window;
@@ -284,6 +331,9 @@ void SlotListPanel::ToggleSlotDetails() {
         w.StoredFileNameLabel.SetCaption("Read Filename (No path) : ");
         w.ShowDetailsButton.SetGlyph((folder / "tick16.bmp").string());
         w.ShowDetailsButton.SetHint("Click on Slot Above to Show Details on Left");
+        // The slot already highlighted is the one the user means: its settings apply now,
+        // not only at the next click.
+        ApplySlotDetails(w.SlotGrid.Row());
     } else {
         w.ShowDetailsAction.SetChecked(false);
         w.StoredFileNameLabel.SetCaption("");
@@ -331,10 +381,20 @@ bool SlotListPanel::ApplySlotDetails(std::int32_t row) {
     w.DescriptionEdit.SetText(description.size() > 4 ? description.substr(4) : "");
     SelectAndRun(w.FamilyGroup, d.Family);
 
+    // A slot built with another device database names a device this one lacks: another
+    // family member would build a slot for the wrong chip, so none is chosen until the user
+    // picks one.
     const std::int32_t device = w.DeviceCombo.IndexOf(d.DeviceName);
-    w.DeviceCombo.SetItemIndex(device < 0 ? 0 : device);
+    w.DeviceCombo.SetItemIndex(device);
     if (w.DeviceCombo.OnChange) {
         w.DeviceCombo.OnChange();
+    }
+    if (device < 0) {
+        p_.Prompts.Ask(MsgKind::Warning, "",
+                       "This slot's device " + TrimSpaces(d.DeviceName) +
+                           " is not in the device database (DEVICES.INI) in use.\r"
+                           "Choose the device before New or Replace.",
+                       MsgButtons::Ok, MsgResult::Ok);
     }
     if (w.Vdd3V3Check.Visible()) {
         w.Vdd3V3Check.SetChecked(d.Supply3V3On);

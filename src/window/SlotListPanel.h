@@ -14,6 +14,7 @@
 #include "slot/SlotBuildRecord.h"
 #include "window/LoaderState.h"
 #include "window/MainWindowModel.h"
+#include "window/SlotListView.h"
 
 namespace velto {
 
@@ -47,6 +48,11 @@ class SlotListPanel {
     void ClearSlotRows();
     void ShowTitleRowOnly();
     void ShowDemoMode();
+    // The list after a write that left the programmer's slots unknown: emptied, the slot
+    // commands disabled, and the user sent to Read.
+    void ShowUnknownList();
+    // True (and the user told to Read) while the list is unknown.
+    bool RefuseUnknownList();
 
     // Overwrites the selected slot with an empty one of the same pages; true when it was
     // deleted. A failed write leaves the list as it was.
@@ -89,6 +95,9 @@ class SlotListPanel {
     // False (and the user told) for a family the window does not offer.
     bool CanShowFamily(std::int32_t family);
     void SetIfEnabled(ui::CheckBox& box, bool checked);
+    // The commands that act on the listed slots; the refills set New, Replace and Delete
+    // further by what the list holds.
+    void EnableSlotCommands(bool enabled);
 
     SlotListPorts p_;
     bool detailsMode_ = false;

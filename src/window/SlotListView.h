@@ -4,8 +4,13 @@
 
 #include "dataflash/SlotDirectory.h"
 #include "dataflash/SlotEntry.h"
+#include "window/LoaderState.h"
 
 namespace velto {
+
+// What the slot commands answer while the list is unknown (`ShowUnknownList`).
+inline constexpr const char* kUnknownListText =
+    "The programmer's slots are not known since the last write failed. Read Programmer First";
 
 // The main window as Read and the whole-unit commands drive it: the slot grid, the layout for
 // a programmer type, the demo-mode labels and the cursor. The desktop window draws them; the
@@ -29,11 +34,18 @@ class SlotListView {
     virtual void ClearSlotRows() = 0;
     // The grid back to its title row alone.
     virtual void ShowTitleRowOnly() = 0;
+    // A write was cut short and could not be set right: what the programmer lists is not
+    // known until the next Read. The list is emptied and the slot commands wait for that Read.
+    virtual void ShowUnknownList() { ClearSlotRows(); }
     // The family handler, run after demo mode has chosen a type.
     virtual void OnFamilyChanged() = 0;
     // Closes the main window (the program ends when it was quitting).
     virtual void CloseMainWindow() = 0;
 };
+
+// After a write that left the programmer's list unknown: the window's list is emptied and marked
+// unknown, and the window shows it so.
+void ForgetSlotList(SlotListView& window, LoaderState& state);
 
 // Refills the grid the way the programmer type needs.
 void RefillSlotGrid(SlotListView& window, std::uint8_t programmerType,

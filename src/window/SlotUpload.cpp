@@ -7,12 +7,15 @@
 #include "window/SlotContents.h"
 #include "window/SlotDetails.h"
 #include "window/SlotOptionsFromWindow.h"
+#include "window/SlotRows.h"
 
 namespace velto {
 
 namespace {
 
 constexpr const char* kEmpty = "Empty";
+constexpr const char* kOverwriteQuestion =
+    "Loading replaces this program\r\rDo you want to continue?";
 constexpr std::int32_t kDemoSingleSlotSize = 0x42000;
 constexpr std::int32_t kDemoSinglePageSize = 264;
 
@@ -104,13 +107,25 @@ CommandOutcome SlotUpload::ReplaceSlot() {
 }
 
 void SlotUpload::LoadLots() {
-    const FlagGuard batch(p_.State.BatchNew);
-    std::int32_t i = p_.State.Entries.SelectedIndex();
-    const std::int32_t repeats = p_.Window.LedRepeatSpin.Value() + 1;
-    for (std::int32_t n = 0; n < repeats; ++n, ++i) {
-        if (i < p_.Link.Geometry.MaxSlots) {
-            NewSlot();
+    if (p_.State.ListUnknown) {
+        p_.Prompts.Inform(kUnknownListText);
+        return;
+    }
+    std::int32_t loaded = 0;
+    {
+        const FlagGuard batch(p_.State.BatchNew);
+        std::int32_t i = p_.State.Entries.SelectedIndex();
+        const std::int32_t repeats = p_.Window.LedRepeatSpin.Value() + 1;
+        for (std::int32_t n = 0; n < repeats; ++n, ++i) {
+            if (i < p_.Link.Geometry.MaxSlots && NewSlot() == CommandOutcome::Done) {
+                ++loaded;
+            }
         }
+    }
+    // Each New keeps its box while the batch runs: the end says how many were loaded.
+    if (loaded > 0) {
+        p_.Prompts.Inform("Load Lots: " + std::to_string(loaded) +
+                          (loaded == 1 ? " program loaded" : " programs loaded"));
     }
 }
 
@@ -122,6 +137,16 @@ CommandOutcome SlotUpload::UploadSlot() {
         p_.Prompts.ShowError(std::string("Application access Error -") + e.what());
         return CommandOutcome::Failed;
     }
+}
+
+void SlotUpload::ShowSelectedSlotAgain() {
+    // The build named the slot it was about to write; nothing was written, so the box goes
+    // back to the slot the list has selected.
+    const std::int32_t index = p_.Window.SlotGrid.Row() - 1;
+    const SlotDirectory& entries = p_.State.Entries;
+    p_.Window.SelectedDescriptionEdit.SetText(index >= 0 && index < entries.EntryCount()
+                                                  ? LabelsForSlot(entries.Get(index), index).Caption
+                                                  : "");
 }
 
 bool SlotUpload::SelectedSlotIsEmpty() const {
@@ -158,6 +183,21 @@ bool SlotUpload::DuplicatesAccepted(UploadMode mode) {
         }
     }
     return true;
+}
+
+bool SlotUpload::OverwriteOfTheOneProgramAccepted() {
+    // A one-program programmer's Load writes over the program it holds, as Replace does on the
+    // others: the user confirms it first, with No as the default.
+    const SlotDirectory& entries = p_.State.Entries;
+    if (!p_.State.ConfirmOneProgramOverwrite || p_.Link.Geometry.ProgrammerType >= 2 ||
+        p_.State.BatchNew || entries.EntryCount() == 0 ||
+        Contains(entries.Get(0).Description(), kEmpty)) {
+        return true;
+    }
+    const std::string text = "The programmer holds " + TrimSpaces(entries.Get(0).Description()) +
+                             "\r" + kOverwriteQuestion;
+    return p_.Prompts.Ask(MsgKind::Warning, "", text, MsgButtons::YesNo, MsgResult::No) ==
+           MsgResult::Yes;
 }
 
 bool SlotUpload::NewSlotFits() const {
@@ -259,8 +299,13 @@ CommandOutcome SlotUpload::Upload() {
     Prompter& prompts = p_.Prompts;
     const auto mode = state.LastUpload;
 
-    if (data.DeviceName.empty()) {
+    if (state.ListUnknown) {
+        prompts.Inform(kUnknownListText);
         return CommandOutcome::Failed;
+    }
+    if (data.DeviceName.empty()) {
+        // No device chosen (the slot details named one the database lacks): nothing to build.
+        return Refuse(mode, "No device selected. Please choose the device");
     }
     if (data.HexFileName.empty()) {
         return Refuse(mode, "No filename set");
@@ -289,6 +334,10 @@ CommandOutcome SlotUpload::Upload() {
         prompts.Ask(MsgKind::Warning, "", kNeeds9V, MsgButtons::YesNo, MsgResult::Yes) !=
             MsgResult::Yes) {
         LogRefusal(mode, kNeeds9V);
+        return CommandOutcome::Declined;
+    }
+    if (!OverwriteOfTheOneProgramAccepted()) {
+        LogRefusal(mode, kOverwriteQuestion);
         return CommandOutcome::Declined;
     }
     if (geometry.ProgrammerType == 3 && !state.BatchNew && !DuplicatesAccepted(mode)) {
@@ -322,6 +371,10 @@ CommandOutcome SlotUpload::Upload() {
         if (written == SlotWriteOutcome::FellBack) {
             ListFallenBackSlot(state.Entries, built.Entry->StartPage());
             RefillSlotGrid(p_.Contents, geometry.ProgrammerType, state.Entries);
+        } else if (written == SlotWriteOutcome::Unfinished) {
+            ForgetSlotList(p_.Contents, state);
+        } else {
+            ShowSelectedSlotAgain();
         }
         return CommandOutcome::Failed;
     }

@@ -49,7 +49,9 @@ class SlotUpload {
   private:
     CommandOutcome Upload();
     bool DuplicatesAccepted(UploadMode mode);
+    bool OverwriteOfTheOneProgramAccepted();
     bool SelectedSlotIsEmpty() const;
+    void ShowSelectedSlotAgain();
     // Whether a new slot still fits behind the last one: "Load Lots" counts from the selected
     // slot, not from the end of the list, and must not write past the programmer's last slot.
     bool NewSlotFits() const;

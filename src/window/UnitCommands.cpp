@@ -9,6 +9,7 @@
 #include "dataflash/UnfinishedWriteRepair.h"
 #include "dataflash/UnitFile.h"
 #include "hex/HexFile.h"
+#include "hex/HexText.h"
 #include "window/WriteLog.h"
 
 namespace velto {
@@ -104,6 +105,9 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
 
     while (answer == MsgResult::Retry) {
         bool failed = false;
+        if (p_.BeforeConnect) {
+            p_.BeforeConnect();
+        }
         window.SetBusyCursor(true);
         try {
             link.IdentifyProgrammer();
@@ -192,6 +196,15 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
             window.SetBusyCursor(false);
             RefillSlotGrid(window, link.Geometry.ProgrammerType, state.Entries);
             link.DisconnectUsb();
+            if (updated) {
+                // The update's progress window closed without a word: the end is said here,
+                // once the programmer answered with its new firmware.
+                std::string done = "Firmware update complete";
+                if (const auto version = link.Geometry.ReportedFirmwareVersion) {
+                    done.append("\rFirmware version ").append(image::HexText(*version, 2));
+                }
+                p_.Prompts.Inform(done);
+            }
             if (state.UnattendedLoad) {
                 outcome = {ReadState::Unattended, LoadUnitFile(unitFile)};
                 state.QuitRequested = true;
@@ -254,7 +267,8 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     WriteLogRecord record = log.Begin("load-unit");
     const std::string question =
         "This Operation will replace ALL existing programs\r\rDo you want to continue?";
-    if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::Yes) !=
+    // Enter must not replace every program: No is the default, as for Delete and Erase Unit.
+    if (p_.Prompts.Ask(MsgKind::Warning, "", question, MsgButtons::YesNo, MsgResult::No) !=
         MsgResult::Yes) {
         log.Finish(record, WriteOutcome::Refused, question);
         return CommandOutcome::Declined;
@@ -337,6 +351,11 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
             if (failed != nullptr && failed->Aftermath() == WriteAftermath::FellBack &&
                 !state.UnattendedLoad) {
                 ListWhatIsLeft();
+            } else if (ok ||
+                       (failed != nullptr && failed->Aftermath() == WriteAftermath::Unfinished)) {
+                // Page 0 no longer lists what the window shows, and nothing says what it
+                // lists instead until the next Read.
+                ForgetSlotList(p_.Window, p_.State);
             }
             p_.Window.SetBusyCursor(false);
             p_.Prompts.ShowError(e.what());
@@ -365,7 +384,9 @@ void UnitCommands::ListWhatIsLeft() {
         ReadSlotDirectory(link, p_.State.Entries);
     } catch (const std::exception&) {
         // The list cannot be read now; the user has been told what the programmer holds.
-        p_.State.Entries.Clear();
+        link.DisconnectUsb();
+        ForgetSlotList(p_.Window, p_.State);
+        return;
     }
     link.DisconnectUsb();
     RefillSlotGrid(p_.Window, link.Geometry.ProgrammerType, p_.State.Entries);
@@ -376,6 +397,11 @@ CommandOutcome UnitCommands::CopyUnit() {
     ProgrammerLink& link = p_.Link;
     if (state.DemoMode) {
         p_.Prompts.Inform(kNoProgrammer);
+        return CommandOutcome::Failed;
+    }
+    // The copy reads as many slots as the list holds.
+    if (state.ListUnknown) {
+        p_.Prompts.Inform(kUnknownListText);
         return CommandOutcome::Failed;
     }
     const std::string duration = CopyDuration(link.Geometry.ProgrammerType);

@@ -39,6 +39,9 @@ struct ContentsPorts {
     ProgrammerTypeDialog& TypeDialog;
     FirmwareUpdater& Updater;
     FolderRule Folders;
+    // Runs before each attempt of a Read to reach the programmer, the first and every Retry:
+    // the window asks there which programmer to use when the one chosen has gone. May be empty.
+    std::function<void()> BeforeConnect = {};
 };
 
 // The main window's programmer commands: Read, and the whole-unit Load, Copy and Erase. Every

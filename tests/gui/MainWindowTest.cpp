@@ -104,7 +104,8 @@ TEST(MainWindow, EveryControlHasItsWidgetInsideTheWindow) {
         EXPECT_NE(f.Window().GridMenu()->findChild<QAction*>(item), nullptr) << item;
     }
     EXPECT_EQ(f.Window().size(), QSize(gui::kMainWidth, gui::kMainHeight));
-    EXPECT_EQ(f.Window().minimumSize(), f.Window().maximumSize()) << "fixed size";
+    // Resizable, so that it fits screens and scale factors the 100 % layout does not.
+    EXPECT_LT(f.Window().minimumSize().width(), f.Window().maximumSize().width()) << "resizable";
 }
 
 // What a good start-up Read shows for each programmer type.
@@ -246,6 +247,9 @@ TEST(MainWindow, AFirmwareUpdateOfferedAtStartUpRunsInTheProgressWindow) {
                           "FirmWare/brennick.upd\rClick Cancel to Exit and check battery or OK "
                           "to do Update",
                       MsgButtons::OkCancel, MsgResult::Ok);
+    // The update ends with a word once the programmer answers with its new firmware.
+    f.prompter.Expect(MsgKind::Information, "", "Firmware update complete\rFirmware version 82",
+                      MsgButtons::Ok, MsgResult::Ok);
     ASSERT_TRUE(f.Start());
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.updater.runs, 1);

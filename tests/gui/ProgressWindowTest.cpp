@@ -83,6 +83,31 @@ void ExpectHeldOpen(const Seen& seen, const char* caption) {
         << seen.timeLeft.toStdString();
 }
 
+TEST(ProgressWindow, EachStepEstimatesTheTimeLeftFromItsOwnPace) {
+    VirtualClock clock;
+    gui::ProgressWindow w;
+    w.SetClock(&clock);
+    w.SetMessage("Loading Programmer");
+    w.SetProgress(0, 100);
+    clock.Sleep(10000);
+    w.SetProgress(50, 100);
+    EXPECT_EQ(w.TimeLeft().toStdString(), "Time left 0:10");
+    // The read-back runs on the same bar at ten times the pace: the write's pace says nothing.
+    w.SetMessage("Verifying");
+    EXPECT_TRUE(w.TimeLeft().isEmpty());
+    w.SetProgress(0, 100);
+    clock.Sleep(1000);
+    w.SetProgress(50, 100);
+    EXPECT_EQ(w.TimeLeft().toStdString(), "Time left 0:01");
+    // A step that starts part-way counts from where it started.
+    w.SetMessage("Repairing");
+    w.SetProgress(80, 100);
+    clock.Sleep(2000);
+    w.SetProgress(90, 100);
+    EXPECT_EQ(w.TimeLeft().toStdString(), "Time left 0:02");
+    testing::SaveScreenshot(w, "progress-time-left-per-step");
+}
+
 TEST(ProgressWindow, EraseUnitRunsInTheProgressWindowAndEmptiesTheGrid) {
     GuiFixture f(3);
     PutSlots(f.bridge.State(), 3);

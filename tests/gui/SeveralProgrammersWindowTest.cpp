@@ -1,6 +1,7 @@
 // The window on a PC with two programmers: it asks which to use, and Read keeps to that one.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -136,6 +137,38 @@ TEST_F(TwoProgrammers, ReadAsksAgainWhenTheChosenOneIsGone) {
     EXPECT_EQ(session_->Link().Geometry.ProgrammerType, 3);
     EXPECT_EQ(SlotRows(), 2);
     EXPECT_TRUE(prompter_.AllShown());
+}
+
+TEST_F(TwoProgrammers, ARetryAfterTheChosenOneWentAsksAgainAndTheWindowNamesTheOneInUse) {
+    chooser_.answers = {1, 0};
+    ASSERT_TRUE(session_->Start());
+    auto* inUse = session_->Window().findChild<QLabel*>(QStringLiteral("ProgrammerInUseLabel"));
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_EQ(inUse->text().toStdString(), "Programmer P2A at USB 1-2");
+    // P2A goes while the Read talks to it: the Retry asks again, with the one left.
+    sim::SimBridge& eightWay = bus_->ProgrammerBridge(1);
+    eightWay.Faults().unplugAfterBytes = eightWay.BytesWritten() + 20;
+    prompter_.ExpectStartingWith(MsgKind::Error, "", "", MsgButtons::AbortRetryIgnore,
+                                 MsgResult::Retry);
+    ClickRead();
+    EXPECT_TRUE(prompter_.AllShown());
+    ASSERT_EQ(chooser_.shown.size(), 2u);
+    EXPECT_EQ(Serials(chooser_.shown[1]), (std::vector<std::string>{"ZRMA@1-1"}));
+    EXPECT_EQ(session_->Link().Geometry.ProgrammerType, 3);
+    EXPECT_EQ(SlotRows(), 2);
+    EXPECT_EQ(inUse->text().toStdString(), "Programmer ZRMA at USB 1-1");
+    testing::SaveScreenshot(session_->Window(), "main-window-programmer-in-use");
+}
+
+TEST(ProgrammerChoiceWindow, OneRowIsWordedForOne) {
+    gui::ProgrammerChoiceWindow one({{"ZRMA", "Dual RS232 A", "1-1"}});
+    auto* prompt = one.findChild<QLabel*>(QStringLiteral("ChoicePrompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text().toStdString(),
+              "One programmer is connected. Should the loader use it?");
+    gui::ProgrammerChoiceWindow two({{"ZRMA", "A", "1-1"}, {"P2A", "A", "1-2"}});
+    EXPECT_EQ(two.findChild<QLabel*>(QStringLiteral("ChoicePrompt"))->text().toStdString(),
+              "Several programmers are connected. Which one should the loader use?");
 }
 
 TEST_F(TwoProgrammers, CancellingTheChoiceReadsNoneAndSaysWhy) {

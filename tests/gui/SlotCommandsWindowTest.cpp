@@ -220,8 +220,10 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     ASSERT_FALSE(details->isChecked());
     f.Click("ShowDetailsButton");
     EXPECT_TRUE(details->isChecked()) << "the toggle shows it is on";
+    // The slot the New left highlighted applies at once, as a click on it would.
     EXPECT_EQ(f.Find<QLabel>("StoredFileNameLabel")->text().toStdString(),
-              "Read Filename (No path) : ");
+              "Filename Read (No path) : pic16f877a_blink.hex");
+    EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
     EXPECT_FALSE(f.Find<QLabel>("SlotUseCountLabel")->geometry().intersects(details->geometry()));
     ClickRow(f, 1);
     EXPECT_EQ(families->CheckedIndex(), ui::kFamily16F);
@@ -238,6 +240,22 @@ TEST(SlotCommands, ShowSlotDetailsPutsAnUploadedSlotsSettingsBackOnTheControls) 
     EXPECT_EQ(f.Find<QLabel>("StoredFileNameLabel")->text().toStdString(),
               "Filename Read (No path) : pic16f877a_blink.hex");
     testing::SaveScreenshot(f.Window(), "main-window-slot-details-type2");
+}
+
+TEST(SlotCommands, LoadOnAOneProgramProgrammerAsksBeforeWritingOverItsProgram) {
+    GuiFixture f(0);
+    PutSlots(f.bridge.State(), 1);
+    ASSERT_TRUE(f.Start());
+    SetUpUpload(f, "pic18f4550_blink.hex", ui::kFamily18F, "PIC18F4550", "Other");
+    const auto before = f.bridge.State().dataFlash;
+    f.prompter.Expect(MsgKind::Warning, "",
+                      "The programmer holds 001 Program 1\rLoading replaces this program\r\rDo "
+                      "you want to continue?",
+                      MsgButtons::YesNo, MsgResult::No);
+    f.Click("NewSlotButton");
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.prompter.ShownBoxes().back().defaultButton, MsgResult::No);
+    EXPECT_TRUE(f.bridge.State().dataFlash == before);
 }
 
 TEST(SlotCommands, FindNameSelectsEachMatchInTurnThenReportsNoMore) {

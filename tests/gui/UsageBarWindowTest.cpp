@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "app/gui/UsageBarWidget.h"
@@ -44,6 +46,51 @@ TEST(UsageBarWindow, ShowsASegmentPerSlotAndTheFreePagesGrey) {
     EXPECT_EQ(picture.pixelColor(picture.width() * 3 / 4, y), QColor(0xBDBDBD)) << "free pages";
 
     testing::SaveScreenshot(f.Window(), "main-window-usage-bar-type2");
+}
+
+TEST(UsageBarWindow, SlotsOfAFewPagesStillShowEachInItsOwnColour) {
+    GuiFixture f(2);
+    // Eight slots of 3 pages on 4,096: under half a pixel each in proportion.
+    PutSlots(f.bridge.State(), 8, 3);
+    ASSERT_TRUE(f.Start());
+    f.Window().show();
+    auto* bar = f.Find<gui::UsageBarWidget>("SlotUsageBar");
+    ASSERT_NE(bar, nullptr);
+    const QImage picture = bar->grab().toImage();
+    const int y = picture.height() / 2;
+    // Walk the bar: each slot's colour shows as a run of pixels one can see, in slot order (the
+    // bar's outline takes the first one's left column).
+    std::vector<std::pair<QColor, int>> runs;
+    for (int x = 1; x < picture.width() - 1; ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c == QColor(0xBDBDBD)) {
+            continue;  // free pages between the slots
+        }
+        if (!runs.empty() && runs.back().first == c) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(c, 1);
+        }
+    }
+    ASSERT_EQ(runs.size(), 8u);
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(runs[static_cast<std::size_t>(k - 1)].first,
+                  gui::UsageBarWidget::SegmentColour(k, false))
+            << "slot " << k;
+        EXPECT_GE(runs[static_cast<std::size_t>(k - 1)].second, 3) << "slot " << k;
+    }
+    testing::SaveScreenshot(f.Window(), "main-window-usage-bar-small-slots");
+}
+
+TEST(UsageBarWindow, NoColourRepeatsWithinThePortableProgrammersSlots) {
+    for (int a = 1; a <= 31; ++a) {
+        EXPECT_NE(gui::UsageBarWidget::SegmentColour(a, false), QColor(0xBDBDBD)) << a;
+        for (int b = a + 1; b <= 31; ++b) {
+            EXPECT_NE(gui::UsageBarWidget::SegmentColour(a, false),
+                      gui::UsageBarWidget::SegmentColour(b, false))
+                << a << " and " << b;
+        }
+    }
 }
 
 TEST(UsageBarWindow, ReadFingerprintShowsTheSelectedSlotsFingerprint) {

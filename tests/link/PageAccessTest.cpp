@@ -380,6 +380,24 @@ TEST_P(PageAccessOverBothPaths, UnpluggedInTheMiddleOfAPageWriteEndsWithAClearEr
     EXPECT_FALSE(prog_->Connected);
 }
 
+TEST_P(PageAccessOverBothPaths, AfterALostLinkTheBridgeIsClosedSoThePluggedBackOneOpensAgain) {
+    Identified(3);
+    MemoryImage image = SlotImage();
+    Pattern(image, 0, 4 * 1024, 0x77);
+    // The fault comes from outside, as `velto sim fault` sets it for a window left open.
+    sim::SimFaults outside = sim_->Faults();
+    outside.unplugAfterBytes = sim_->BytesWritten() + 1500;
+    sim_->Faults() = outside;
+    sim_->SetFaultSource([&outside] { return outside; });
+    EXPECT_THROW(prog_->WriteUnitImage(SlotWrite{image, 0, 4, 4096, 0}), ProgrammerError);
+    EXPECT_FALSE(sim_->IsOpen());
+
+    outside = {};  // the cable is back
+    EXPECT_TRUE(prog_->ConnectUsb());
+    EXPECT_TRUE(prog_->Connected);
+    prog_->DisconnectUsb();
+}
+
 TEST_P(PageAccessOverBothPaths, EraseIsAcknowledgedPerBlockOfEightPages) {
     Identified(0);
     FillFlashPage(0, 0x00);

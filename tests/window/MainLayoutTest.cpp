@@ -139,6 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
                                "Number of Programs", true, "Program Slot Options"}),
     testing::CaseName{});
 
+// Which controls show, for every control whose visibility depends on the type.
+std::vector<std::pair<std::string, bool>> TypeDependentVisibility(const ui::MainWindowModel& w) {
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const ui::Control* control : std::vector<const ui::Control*>{
+             &w.LedRepeatSpin, &w.LedRepeatCaption, &w.SelectedDescriptionEdit,
+             &w.SelectedSlotNumberLabel, &w.FindNameButton, &w.EraseUnitButton, &w.LoadUnitButton,
+             &w.CopyUnitButton, &w.WholeUnitPanel, &w.WholeUnitTitle, &w.LimitProgramsCheck,
+             &w.ProgramCountCaption, &w.ProgramCountSpin, &w.DeleteSlotButton, &w.ReplaceSlotButton,
+             &w.NewSlotButton}) {
+        shown.emplace_back(control->Name(), control->Visible());
+    }
+    return shown;
+}
+
+TEST(MainLayout, AReadOfAnotherTypeLaysOutTheWindowAsForThatTypeAlone) {
+    for (std::uint8_t before = 0; before <= 3; ++before) {
+        for (std::uint8_t after = 0; after <= 3; ++after) {
+            LayoutFixture fresh;
+            fresh.Configure(after);
+            LayoutFixture switched;
+            switched.Configure(before);
+            switched.Configure(after);
+            EXPECT_EQ(TypeDependentVisibility(switched.window),
+                      TypeDependentVisibility(fresh.window))
+                << "type " << int(before) << " then " << int(after);
+        }
+    }
+}
+
 struct KFamilyCase {
     const char* name;
     std::uint8_t type;

@@ -303,6 +303,12 @@ TEST(Read, FirmwareUpdateOffer) {
         if (!c.closingMessage.empty()) {
             f.prompter.Expect(MsgKind::Error, "", c.closingMessage, MsgButtons::Ok, MsgResult::Ok);
         }
+        if (c.state == ReadState::Normal) {
+            // An update that worked ends with a word, once the new firmware answered.
+            f.prompter.Expect(MsgKind::Information, "",
+                              "Firmware update complete\rFirmware version C1", MsgButtons::Ok,
+                              MsgResult::Ok);
+        }
         const ReadOutcome outcome = f.Commands().Read();
         EXPECT_TRUE(f.prompter.AllShown());
         EXPECT_EQ(outcome.State, c.state);
@@ -332,6 +338,8 @@ TEST(Read, TheOfferNamesTheFileTheUpdateWillProgram) {
                       FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update",
                                     "$C1", "FirmWare\\brennick.upd"),
                       MsgButtons::OkCancel, MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Information, "", "Firmware update complete\rFirmware version C1",
+                      MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Commands().Read().State, ReadState::Normal);
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.updater.runs, 1);
@@ -352,6 +360,8 @@ TEST(Read, AfterAnUpdateATypeThreeProgrammerHoldsTheTag) {
                       FirmwareOffer(f, "Programmer Needs Firmware update\rPress OK to Update",
                                     "$82", "FirmWare\\brennick.upd"),
                       MsgButtons::OkCancel, MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Information, "", "Firmware update complete\rFirmware version 82",
+                      MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.Commands().Read().State, ReadState::Normal);
     EXPECT_TRUE(f.prompter.AllShown());
     EXPECT_EQ(f.updater.runs, 1);

@@ -45,7 +45,10 @@ constexpr const char* kFirstRunFile =
     "EraseWholeSlot=0\n"
     "VDD1st=1\n"
     "PP_Led_on=0\n"
-    "e2_skipFF=0\n";
+    "e2_skipFF=0\n"
+    "ProgMode=1\n"
+    "ProgramOptions=0\n"
+    "MaskUnusedFuses=0\n";
 
 class SettingsTest : public ::testing::Test, public ModelFixture {
   protected:
@@ -215,6 +218,9 @@ TEST_F(SettingsTest, SavedChoicesComeBackInTheNextRun) {
     window.PreserveDataCheck.SetChecked(true);
     window.PreserveBootCheck.SetChecked(true);
     window.Vdd3V3Check.SetChecked(true);
+    window.ProgModeGroup.SetItemIndex(ui::kLowVoltage);
+    window.ProgramOpsGroup.SetItemIndex(ui::kProgramCodeOnly);
+    window.MaskUnusedFusesCheck.SetChecked(true);
     state.ResetPulse = true;
     state.VddFirst = false;
     ASSERT_TRUE(Settings().SaveSettings());
@@ -239,8 +245,21 @@ TEST_F(SettingsTest, SavedChoicesComeBackInTheNextRun) {
     EXPECT_TRUE(w.PreserveDataCheck.Checked());
     EXPECT_TRUE(w.PreserveBootCheck.Checked());
     EXPECT_TRUE(w.Vdd3V3Check.Checked());
+    EXPECT_EQ(w.ProgModeGroup.ItemIndex(), ui::kLowVoltage);
+    EXPECT_EQ(w.ProgramOpsGroup.ItemIndex(), ui::kProgramCodeOnly);
+    EXPECT_TRUE(w.MaskUnusedFusesCheck.Checked());
     EXPECT_TRUE(next.state.ResetPulse);
     EXPECT_FALSE(next.state.VddFirst);
+}
+
+TEST_F(SettingsTest, AStoredModeTheDeviceDoesNotAllowStaysAsTheDeviceSetIt) {
+    WriteSettings("[ProgSettings]\nProgMode=0\nProgramOptions=2\n");
+    // A device that needs High Voltage, in a family without program options.
+    window.ProgModeGroup.SetEnabled(false);
+    window.ProgramOpsFrame.Hide();
+    Settings().LoadSettings();
+    EXPECT_EQ(window.ProgModeGroup.ItemIndex(), ui::kHighVoltage);
+    EXPECT_EQ(window.ProgramOpsGroup.ItemIndex(), ui::kProgramAll);
 }
 
 TEST_F(SettingsTest, AFailedWriteTellsTheUserAndTheCloseGoesOn) {

@@ -160,21 +160,35 @@ class FailingSlotDeleteTest : public SlotDeleteTest {
     }
 };
 
-TEST_F(FailingSlotDeleteTest, AFailedWriteLeavesTheListAsItWas) {
+TEST_F(FailingSlotDeleteTest, AWriteThatCouldNotBeRepairedLeavesNoListUntilTheNextRead) {
     window.SlotGrid.UserClick(0, 2);
-    const std::vector<std::string> row = window.SlotGrid.RowCells(2);
     ExpectDeleteQuestion(2, MsgResult::Yes);
-    // Every write fails, the repair's too: the list stays as read until the next Read.
+    // Every write fails, the repair's too: what the programmer lists is known again only
+    // after the next Read, so the window shows no slots and refuses the slot commands.
     f.prompter.Expect(MsgKind::Error, "",
                       "Dataflash verify fail\rSlot 002 was not written completely and could "
                       "not be repaired yet: the next Read of the programmer repairs it",
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_FALSE(slots.DeleteSelectedSlot());
     EXPECT_TRUE(f.prompter.AllShown());
-    ASSERT_EQ(f.state.Entries.EntryCount(), 4);
-    EXPECT_EQ(f.state.Entries.Get(1).Description(), SlotDescription(1));
-    EXPECT_EQ(window.SlotGrid.RowCells(2), row);
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+    EXPECT_TRUE(f.state.ListUnknown);
+    EXPECT_EQ(window.SlotGrid.RowCount(), 1);
+    EXPECT_EQ(window.SelectedSlotNumberLabel.Caption(), "");
+    EXPECT_EQ(window.SelectedDescriptionEdit.Text(), "");
+    for (const ui::Button* b : {&window.NewSlotButton, &window.ReplaceSlotButton,
+                                &window.DeleteSlotButton, &window.CopyUnitButton}) {
+        EXPECT_FALSE(b->Enabled()) << b->Name();
+    }
     EXPECT_EQ(f.progress.record.closed, f.progress.record.opened);
+
+    f.prompter.Expect(MsgKind::Information, "", kUnknownListText, MsgButtons::Ok, MsgResult::Ok);
+    slots.StartFindName();
+    EXPECT_TRUE(f.prompter.AllShown());
+    // A good Read lists the slots and lets the commands work again.
+    slots.ShowSlotList(f.state.Entries);
+    EXPECT_FALSE(f.state.ListUnknown);
+    EXPECT_TRUE(window.NewSlotButton.Enabled());
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST_F(SlotListTest, ShowDetailsTogglesTheModeWithItsGlyphHintAndLabel) {
     window.ShowDetailsButton.Click();
     EXPECT_TRUE(slots.DetailsMode());
     EXPECT_TRUE(window.ShowDetailsAction.Checked());
-    EXPECT_EQ(window.StoredFileNameLabel.Caption(), "Read Filename (No path) : ");
+    // The highlighted slot's settings apply at once.
+    EXPECT_EQ(window.StoredFileNameLabel.Caption(), "Filename Read (No path) : widgeta.hex");
     EXPECT_EQ(window.ShowDetailsButton.Glyph(), "/opt/velto/tick16.bmp");
     EXPECT_EQ(window.ShowDetailsButton.Hint(), "Click on Slot Above to Show Details on Left");
 
@@ -182,13 +183,21 @@ TEST_F(SlotListTest, APic18JSlotSetsTheUnusedFusesMask) {
     EXPECT_TRUE(window.MaskUnusedFusesCheck.Checked());
 }
 
-TEST_F(SlotListTest, AnUnknownDeviceSelectsTheFirstOne) {
+TEST_F(SlotListTest, ADeviceTheDatabaseLacksIsToldAndLeavesNoDeviceChosen) {
     SlotHeaderBytes& h = AddSlot("Lamp", "lamp.hex", "PIC16F999");
     h[45] = 0x04;
     Commit(0);
     slots.ShowSlotList(state.Entries);
-    ASSERT_TRUE(slots.ApplySlotDetails(1));
-    EXPECT_EQ(window.DeviceCombo.ItemIndex(), 0);
+    prompter.Expect(MsgKind::Warning, "",
+                    "This slot's device PIC16F999 is not in the device database (DEVICES.INI) "
+                    "in use.\rChoose the device before New or Replace.",
+                    MsgButtons::Ok, MsgResult::Ok);
+    // Turning details on applies the highlighted slot at once.
+    window.ShowDetailsButton.Click();
+    EXPECT_TRUE(prompter.AllShown());
+    EXPECT_EQ(window.FamilyGroup.ItemIndex(), ui::kFamily16F);
+    EXPECT_EQ(window.DeviceCombo.ItemIndex(), -1);
+    EXPECT_EQ(window.StoredFileNameLabel.Caption(), "Filename Read (No path) : lamp.hex");
 }
 
 TEST_F(SlotListTest, AK18SlotWithoutThatFamilyAppliesNothing) {

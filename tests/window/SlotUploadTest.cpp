@@ -200,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DuplicateCase{"NewWithNothingInCommon", false, "fresh.hex", "Fresh", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(Upload, FailingWriteLeavesTheEntryListUnchanged) {
+TEST(Upload, AWriteCutShortWithTheCablePulledLeavesNoListUntilTheNextRead) {
     UploadFixture f(3, 1);
     f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 3000;
     // With the cable pulled the new slot cannot be taken out of the chain now: the next Read
-    // does it.
+    // does it, and until then the window cannot say which slots the programmer lists.
     f.ExpectSummary();
     f.prompter.Expect(MsgKind::Error, "",
                       "Programmer not responding - USB read timed out\rSlot 002 was not written "
@@ -213,13 +213,39 @@ TEST(Upload, FailingWriteLeavesTheEntryListUnchanged) {
                       MsgButtons::Ok, MsgResult::Ok);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Failed);
     EXPECT_TRUE(f.prompter.AllShown());
-    ASSERT_EQ(f.state.Entries.EntryCount(), 1);
-    EXPECT_EQ(f.state.Entries.Get(0).Description().substr(0, 13), "001 Program 1");
-    EXPECT_TRUE(f.window.calls.empty());
+    EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+    EXPECT_TRUE(f.state.ListUnknown);
+    EXPECT_EQ(f.window.calls, (std::vector<std::string>{"ClearSlotRows"}));
+    // Nothing is written on a list the window cannot vouch for.
+    f.prompter.Expect(MsgKind::Information, "", kUnknownListText, MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Failed);
+    EXPECT_TRUE(f.prompter.AllShown());
 }
+
+TEST(Upload, AWriteThatFailsBeforeItsFirstPageKeepsTheListAndTheSelectedSlot) {
+    UploadFixture f(3, 1);
+    // The link goes while the programmer is checked: nothing was written.
+    f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 10;
+    f.main.SlotGrid.SetRowCount(2);
+    f.main.SlotGrid.SetRow(1);
+    f.ExpectSummary();
+    f.prompter.ExpectStartingWith(MsgKind::Error, "", "", MsgButtons::Ok, MsgResult::Ok);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Failed);
+    EXPECT_FALSE(f.state.ListUnknown);
+    ASSERT_EQ(f.state.Entries.EntryCount(), 1);
+    // The box names the selected slot again, not the slot 002 that was never written.
+    EXPECT_EQ(f.main.SelectedDescriptionEdit.Text().substr(0, 10), "Program 1 ");
+}
+
+constexpr const char* kOverwriteProgram1 =
+    "The programmer holds 001 Program 1\rLoading replaces this program\r\rDo you want to "
+    "continue?";
 
 TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
     UploadFixture f(0, 1, 2);
+    // In the window, Load writes over the one program only once asked, as a replace.
+    f.state.ConfirmOneProgramOverwrite = true;
+    f.prompter.Expect(MsgKind::Warning, "", kOverwriteProgram1, MsgButtons::YesNo, MsgResult::Yes);
     f.ExpectSummary();
     f.ExpectSuccess(kLoaded);
     EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Done);
@@ -235,6 +261,18 @@ TEST(Upload, SingleProgramProgrammerReplacesTheWholeList) {
     EXPECT_EQ(std::vector<std::uint8_t>(header.begin() + 90, header.begin() + 93),
               (std::vector<std::uint8_t>{0xE8, 0x80, 0x00}));
     EXPECT_EQ(f.window.calls, (std::vector<std::string>{"ShowSingleSlot:1"}));
+}
+
+TEST(Upload, NoToTheOverwriteQuestionOfAOneProgramProgrammerWritesNothing) {
+    UploadFixture f(1, 1, 2);
+    f.state.ConfirmOneProgramOverwrite = true;
+    const auto before = f.Page(0, 128);
+    f.prompter.Expect(MsgKind::Warning, "", kOverwriteProgram1, MsgButtons::YesNo, MsgResult::No);
+    EXPECT_EQ(f.slotUpload.NewSlot(), CommandOutcome::Declined);
+    EXPECT_TRUE(f.prompter.AllShown());
+    EXPECT_EQ(f.prompter.ShownBoxes().back().defaultButton, MsgResult::No);
+    EXPECT_EQ(f.Page(0, 128), before);
+    EXPECT_EQ(f.progress.record.opened, 0);
 }
 
 TEST(Upload, HandheldMultiSlotProgrammerAppends) {
@@ -272,9 +310,11 @@ TEST(Upload, DemoModeWithASingleProgramTypeBuildsOn264BytePages) {
     EXPECT_EQ(Bytes(slot, 3, 3), (std::vector<std::uint8_t>{0x00, 0x04, 0x00}));
 }
 
-TEST(Upload, LoadLotsRunsNewForEachIndexWithoutMessages) {
+TEST(Upload, LoadLotsRunsNewForEachIndexWithOneMessageAtTheEnd) {
     UploadFixture f(3);
     f.main.LedRepeatSpin.SetValue(2);
+    f.prompter.Expect(MsgKind::Information, "", "Load Lots: 3 programs loaded", MsgButtons::Ok,
+                      MsgResult::Ok);
     f.main.LoadLotsButton.SetVisible(true);
     f.main.LoadLotsButton.SetEnabled(true);
     f.main.LoadLotsButton.Click();
@@ -290,6 +330,8 @@ TEST(Upload, LoadLotsStopsAtTheLastSlot) {
     f.state.Entries.SetSelectedIndex(29);
     f.main.LedRepeatSpin.SetValue(3);
     f.prompter.Expect(MsgKind::Information, "", "Programmer is full", MsgButtons::Ok,
+                      MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Information, "", "Load Lots: 1 program loaded", MsgButtons::Ok,
                       MsgResult::Ok);
     f.slotUpload.LoadLots();
     EXPECT_TRUE(f.prompter.AllShown());
@@ -322,9 +364,12 @@ TEST(Upload, LoadLotsRecordsEverySlotItWritesAndWhyItStopped) {
     f.main.LedRepeatSpin.SetValue(3);
     f.prompter.Expect(MsgKind::Information, "", "Programmer is full", MsgButtons::Ok,
                       MsgResult::Ok);
+    f.prompter.Expect(MsgKind::Information, "", "Load Lots: 1 program loaded", MsgButtons::Ok,
+                      MsgResult::Ok);
     f.slotUpload.LoadLots();
     EXPECT_TRUE(f.prompter.AllShown());
-    EXPECT_EQ(Logged(f), (std::vector<std::string>{"load-lots done ",
+    // The log says what each write did, though the batch showed no box for it.
+    EXPECT_EQ(Logged(f), (std::vector<std::string>{"load-lots done Program loaded successfully",
                                                    "load-lots refused Programmer is full"}));
     const auto written = ReadWriteLog(f.settingsFolder, {}).Records.front();
     EXPECT_EQ(written["slot"], 31);
@@ -382,8 +427,9 @@ TEST_P(Refusal, StopsBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     ::testing::Values(
-        RefusalCase{"NoDevice", 3, [](UploadFixture& f) { f.data.DeviceName.clear(); }, false, "",
-                    MsgKind::Information, MsgButtons::Ok},
+        RefusalCase{"NoDevice", 3, [](UploadFixture& f) { f.data.DeviceName.clear(); }, false,
+                    "No device selected. Please choose the device", MsgKind::Information,
+                    MsgButtons::Ok},
         RefusalCase{"NoHexFile", 3, [](UploadFixture& f) { f.data.HexFileName.clear(); }, false,
                     "No filename set", MsgKind::Information, MsgButtons::Ok},
         RefusalCase{"NewOverAnEmptySlotCaption", 3,

@@ -375,6 +375,8 @@ TEST_P(OverBothPaths, LoadUnitReplacesEveryProgramAndRereadsTheList) {
                 MsgResult::Ok);
     EXPECT_EQ(f.Commands().LoadUnit(), CommandOutcome::Done);
     EXPECT_TRUE(f.prompter.AllShown());
+    // Enter on the question must not replace every program.
+    EXPECT_EQ(f.prompter.ShownBoxes().front().defaultButton, MsgResult::No);
 
     // Pages 0 to the page of the last 0xFE byte (1,835,008 / 512 = 3,584) are written; the
     // slots behind the copied ones have lost their headers.
@@ -697,7 +699,11 @@ TEST(LoadUnit, AFailureWhileWritingShowsItsText) {
             .Expect(MsgKind::Error, "", c.message, MsgButtons::Ok, MsgResult::Ok);
         EXPECT_EQ(f.Commands().LoadUnit(), CommandOutcome::Failed);
         EXPECT_TRUE(f.prompter.AllShown());
-        EXPECT_EQ(f.state.Entries.EntryCount(), 1) << "not re-read";
+        // Page 0 no longer lists the slot read before, and what it lists is not known until the
+        // next Read: the window shows no list.
+        EXPECT_EQ(f.state.Entries.EntryCount(), 0);
+        EXPECT_TRUE(f.state.ListUnknown);
+        EXPECT_EQ(f.window.calls, (V{"ClearSlotRows"}));
         const V& events = f.progress.record.events;
         ASSERT_GE(events.size(), 2u);
         EXPECT_EQ(V(events.end() - 2, events.end()), (V{"message:" + c.message, "close"}));

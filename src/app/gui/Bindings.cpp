@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -86,8 +87,21 @@ void ApplyCommon(const ui::Control& control, QWidget* widget) {
     }
     widget->setEnabled(control.Enabled());
     widget->setToolTip(ToQt(control.Hint()));
-    if (control.Left() != 0 && widget->x() != control.Left()) {
-        widget->move(control.Left(), widget->y());
+    if (control.Left() != 0) {
+        // The model places the control in the window's own 100 % layout; a window drawn larger
+        // or smaller moves it by the same scale.
+        QRect base = widget->property(kBaseGeometry).toRect();
+        const double scale = widget->window()->property(kContentScale).isValid()
+                                 ? widget->window()->property(kContentScale).toDouble()
+                                 : 1.0;
+        if (base.isValid()) {
+            base.moveLeft(control.Left());
+            widget->setProperty(kBaseGeometry, base);
+        }
+        const int left = static_cast<int>(std::lround(control.Left() * scale));
+        if (widget->x() != left) {
+            widget->move(left, widget->y());
+        }
     }
 }
 
@@ -142,6 +156,18 @@ RadioGroupBox::RadioGroupBox(QWidget* parent, int columns)
       columns_(columns) {
     layout_->setContentsMargins(4, 0, 2, 2);
     layout_->setVerticalSpacing(0);
+    connect(group_, &QButtonGroup::idToggled, this, [this] { KeepOneTabStop(); });
+}
+
+void RadioGroupBox::KeepOneTabStop() {
+    const QList<QAbstractButton*> buttons = group_->buttons();
+    QAbstractButton* stop = group_->checkedButton();
+    if (stop == nullptr && !buttons.isEmpty()) {
+        stop = buttons.front();
+    }
+    for (QAbstractButton* button : buttons) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void RadioGroupBox::SetItems(const std::vector<std::string>& items) {
@@ -163,6 +189,10 @@ void RadioGroupBox::SetItems(const std::vector<std::string>& items) {
         layout_->addWidget(button, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
     }
     SetCheckedIndex(checked < count ? checked : -1);
+    KeepOneTabStop();
+    if (onItemsChanged) {
+        onItemsChanged();
+    }
 }
 
 void RadioGroupBox::SetCheckedIndex(int index) {
@@ -325,10 +355,23 @@ void Binder::Bind(ui::ComboBox& combo, QComboBox* widget) {
     });
 }
 
+QString WithMnemonic(const QString& caption, const QString& keys) {
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (const QChar key : keys) {
+        const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            return text.insert(at, QLatin1Char('&'));
+        }
+    }
+    return text;
+}
+
 void Binder::Bind(ui::Button& button, QAbstractButton* widget) {
     Follow(button, widget, [&button](QAbstractButton* w) {
         ApplyCaptioned(button, w);
-        w->setText(ToQt(button.Caption()));
+        // The caption is the model's; the access key is the desktop's own addition.
+        w->setText(WithMnemonic(ToQt(button.Caption()), w->property(kMnemonicKeys).toString()));
         w->setIcon(button.Glyph().empty() ? QIcon() : QIcon(ToQt(button.Glyph())));
     });
     QObject::connect(widget, &QAbstractButton::clicked, widget,

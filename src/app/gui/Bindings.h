@@ -30,6 +30,17 @@ std::string FromQt(const QString& text);
 
 // A radio group: a titled box of exclusive radio buttons whose items may change while the
 // program runs. `columns` lays the items out in that many columns.
+// A widget's place in the window's 100 % layout (QRect), and the scale the window is drawn at
+// (double, on the window): the layout is drawn at that scale.
+inline constexpr const char* kBaseGeometry = "velto_base_geometry";
+inline constexpr const char* kContentScale = "velto_content_scale";
+
+// The widget property naming a button's access keys, in order of preference: the first that
+// occurs in the caption (whatever the caption is at the time) is underlined.
+inline constexpr const char* kMnemonicKeys = "velto_mnemonic_keys";
+// `caption` with an access key before the first of `keys` it holds; '&' shown as itself.
+QString WithMnemonic(const QString& caption, const QString& keys);
+
 class RadioGroupBox : public QGroupBox {
     Q_OBJECT
 
@@ -45,7 +56,15 @@ class RadioGroupBox : public QGroupBox {
     int ItemCount() const;
     QButtonGroup* Group() const { return group_; }
 
+    // Called when the buttons were made afresh: whoever set the tab order sets it again. (Not a
+    // signal: the binding blocks the box's signals while it brings the items up to date.)
+    std::function<void()> onItemsChanged;
+
   private:
+    // The group is one Tab stop, its checked button (the first when none is); the arrows move
+    // between its buttons.
+    void KeepOneTabStop();
+
     QButtonGroup* group_;
     QGridLayout* layout_;
     int columns_;

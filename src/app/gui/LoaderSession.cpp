@@ -19,6 +19,8 @@ LoaderSession::LoaderSession(SessionPorts ports)
         std::move(ports.Folders), shell_, ports.Chooser != nullptr ? ports.Chooser : &ownChooser_});
     link_.ChosenProgrammer = std::move(ports.Programmer);
     controller_->State.Parameters = std::move(ports.Parameters);
+    // The window's Load on a one-program programmer asks before writing over its program.
+    controller_->State.ConfirmOneProgramOverwrite = true;
     window_ = std::make_unique<MainWindowWidget>(*controller_, ports.Prompts);
     shell_.Attach(window_.get());
     progress_.SetParent(window_.get());

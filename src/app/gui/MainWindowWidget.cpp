@@ -1,7 +1,10 @@
 #include "app/gui/MainWindowWidget.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,14 +16,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QVariant>
 
+#include "app/gui/KeyboardOrder.h"
 #include "app/gui/ParallelPorts.h"
 #include "app/gui/UsageBarWidget.h"
+#include "app/gui/WindowScale.h"
 #include "app/gui/WriteLogDialog.h"
 #include "dataflash/SlotEntry.h"
 
@@ -37,6 +45,9 @@ Widget* Make(QWidget* parent, const ui::Control& control, Place at) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QString::fromStdString(control.Name()));
     widget->setGeometry(at.x, at.y, at.w, at.h);
+    if constexpr (std::is_base_of_v<QAbstractButton, Widget>) {
+        widget->setProperty(kMnemonicKeys, MainWindowMnemonicKeys(control.Name()));
+    }
     return widget;
 }
 
@@ -48,7 +59,8 @@ QFrame* MakeFrame(QWidget* parent, const ui::Control& control, Place at) {
 }
 
 void Bold(QWidget* widget) {
-    QFont font = widget->font();
+    // Only the weight is the widget's own: the size follows the window's font as it scales.
+    QFont font;
     font.setBold(true);
     widget->setFont(font);
 }
@@ -59,9 +71,16 @@ void ApplyLoaderLook(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         app.setStyle(fusion);
     }
+    // The desktop's own size is kept: the main window scales with it.
+    RememberDesktopFontSize(app);
     QFont font = app.font();
-    font.setPointSize(8);
+    font.setPointSizeF(kLoaderPointSize);
     app.setFont(font);
+}
+
+void FitToScreen(MainWindowWidget& window, const QScreen* screen, double wanted) {
+    FitToScreen(static_cast<QWidget&>(window), screen, wanted, QSize(kMainWidth, kMainHeight),
+                kSmallestScale);
 }
 
 MainWindowWidget::MainWindowWidget(MainWindowController& form, Prompter& prompter)
@@ -73,9 +92,15 @@ MainWindowWidget::MainWindowWidget(MainWindowController& form, Prompter& prompte
       prompter_(prompter),
       binder_([&form](const std::exception& e) { form.ReportEscaped(e); }) {
     setObjectName(QStringLiteral("MainWindow"));
-    setFixedSize(kMainWidth, kMainHeight);
     BuildControls();
     BuildShortcuts();
+    ApplyMainWindowTabOrder(*this);
+    scale_.Remember(*this, frames_);
+    // Resizable, down to half size; the layout scales with the window.
+    setMinimumSize(static_cast<int>(kMainWidth * kSmallestScale),
+                   static_cast<int>(kMainHeight * kSmallestScale));
+    resize(kMainWidth, kMainHeight);
+    SetContentScale(1.0);
     eraseOptions_ = new EraseOptionsDialog(controller_.EraseOps, binder_, this);
     find_ = new FindDialog(this);
     find_->onShow = [this] {
@@ -104,6 +129,7 @@ void MainWindowWidget::BuildControls() {
     b.BindFrame(m.ProfilePanel, panel2);
     QFrame* panel1 = MakeFrame(p, m.WholeUnitPanel, {352, 380, 526, 64});
     b.BindFrame(m.WholeUnitPanel, panel1);
+    frames_ = {groupBox1, groupBox2, panel2, panel1};
 
     // The HEX file and the device.
     b.Bind(m.StoredFileNameLabel, Make<QLabel>(p, m.StoredFileNameLabel, {8, 2, 338, 16}));
@@ -114,6 +140,7 @@ void MainWindowWidget::BuildControls() {
     family->setObjectName(QStringLiteral("FamilyGroup"));
     family->setGeometry(8, 66, 128, 104);
     b.Bind(m.FamilyGroup, family);
+    family->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
     b.Bind(m.DeviceCaption, Make<QLabel>(p, m.DeviceCaption, {142, 68, 120, 16}));
     b.Bind(m.DeviceCombo, Make<QComboBox>(p, m.DeviceCombo, {142, 86, 204, 24}));
 
@@ -131,6 +158,7 @@ void MainWindowWidget::BuildControls() {
     programOps->setObjectName(QStringLiteral("ProgramOpsGroup"));
     programOps->setGeometry(2, 2, 142, 66);
     b.Bind(m.ProgramOpsGroup, programOps);
+    programOps->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
     auto* label5 = Make<QLabel>(groupBox1, m.DataOnlyNoteLabel, {6, 70, 136, 46});
     label5->setWordWrap(true);
     label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -139,6 +167,7 @@ void MainWindowWidget::BuildControls() {
     progModeBox->setObjectName(QStringLiteral("ProgModeGroup"));
     progModeBox->setGeometry(2, 2, 184, 50);
     b.Bind(m.ProgModeGroup, progModeBox);
+    progModeBox->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
     auto* progModeLabel = Make<QLabel>(groupBox2, m.LvpNoteLabel, {6, 56, 178, 58});
     progModeLabel->setWordWrap(true);
     progModeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -178,21 +207,15 @@ void MainWindowWidget::BuildControls() {
     }
     auto* grid = Make<QTableWidget>(p, m.SlotGrid, {352, 20, 526, 188});
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Tab leaves the list; the arrows move inside it. The list shows when it has the keyboard,
+    // as the buttons do: its selected row looks the same either way.
+    grid->setTabKeyNavigation(false);
+    grid->setStyleSheet(
+        QStringLiteral("QTableWidget:focus { border: 2px solid palette(highlight); }"));
     // How full the programmer is, right under the slot list.
     auto* usage = new UsageBarWidget(m.SlotUsageBar, p);
     usage->setGeometry(352, 211, 526, 10);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     b.Bind(m.SlotGrid, grid, popup_);
-    // The widths suit the slot fields in the original's font; this one may be wider. An empty
-    // slot's description carries its number after it.
-    const std::size_t fieldLengths[] = {SlotHeaderLayout::DescriptionLength + 4,
-                                        SlotHeaderLayout::FilenameLength,
-                                        SlotHeaderLayout::DeviceLength};
-    for (int c = 0; c < grid->columnCount() && c < 3; ++c) {
-        const QString field(static_cast<qsizetype>(fieldLengths[c]), u'0');
-        const int fits = grid->fontMetrics().horizontalAdvance(field) + 12;
-        grid->setColumnWidth(c, std::max(grid->columnWidth(c), fits));
-    }
     // Show Slot Details is a toggle: the button looks pressed while it is on.
     auto* details = Make<QPushButton>(p, m.ShowDetailsButton, {352, 224, 150, 28});
     b.Bind(m.ShowDetailsButton, details);
@@ -226,6 +249,7 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.LoadLotsButton, Make<QPushButton>(p, m.LoadLotsButton, {650, 318, 112, 28}));
     b.Bind(m.ForceUpdateButton, Make<QPushButton>(p, m.ForceUpdateButton, {766, 318, 112, 28}));
     b.Bind(m.LedRepeatCaption, Make<QLabel>(p, m.LedRepeatCaption, {650, 354, 152, 16}));
+    b.Bind(m.LoadLotsCountCaption, Make<QLabel>(p, m.LoadLotsCountCaption, {650, 354, 152, 16}));
     b.Bind(m.LedRepeatSpin, Make<QSpinBox>(p, m.LedRepeatSpin, {806, 350, 72, 24}));
 
     auto* label17 = Make<QLabel>(p, m.WholeUnitTitle, {360, 384, 300, 16});
@@ -245,6 +269,49 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.LinkSpeedCombo, Make<QComboBox>(p, m.LinkSpeedCombo, {660, 452, 140, 24}));
 
     b.Bind(m.CloseButton, Make<QPushButton>(p, m.CloseButton, {778, 486, 100, 30}));
+    b.Bind(m.ProgrammerInUseLabel, Make<QLabel>(p, m.ProgrammerInUseLabel, {352, 494, 420, 16}));
+}
+
+void MainWindowWidget::SetContentScale(double scale) {
+    if (property(kContentScale).isValid() && property(kContentScale).toDouble() == scale) {
+        return;
+    }
+    scale_.Apply(*this, scale);
+    FitSlotColumns();
+}
+
+void MainWindowWidget::FitSlotColumns() {
+    auto* grid = findChild<QTableWidget*>(QStringLiteral("SlotGrid"));
+    if (grid == nullptr) {
+        return;
+    }
+    // The grid's fixed-pitch font is its own: it scales with the window's.
+    QFont fixed = grid->font();
+    fixed.setPointSizeF(font().pointSizeF());
+    grid->setFont(fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    // The widths suit the slot fields in the original's font; this one may be wider. An empty
+    // slot's description carries its number after it.
+    const std::size_t fieldLengths[] = {SlotHeaderLayout::DescriptionLength + 4,
+                                        SlotHeaderLayout::FilenameLength,
+                                        SlotHeaderLayout::DeviceLength};
+    const double scale = property(kContentScale).toDouble();
+    const int titleWidths[] = {231, 132, 90};
+    for (int c = 0; c < grid->columnCount() && c < 3; ++c) {
+        const QString field(static_cast<qsizetype>(fieldLengths[c]), u'0');
+        const int fits = grid->fontMetrics().horizontalAdvance(field) + 12;
+        grid->setColumnWidth(c,
+                             std::max(static_cast<int>(std::lround(titleWidths[c] * scale)), fits));
+    }
+}
+
+double MainWindowWidget::ContentScale() const {
+    return property(kContentScale).toDouble();
+}
+
+void MainWindowWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SetContentScale(std::min(width() / double(kMainWidth), height() / double(kMainHeight)));
 }
 
 void MainWindowWidget::BuildShortcuts() {

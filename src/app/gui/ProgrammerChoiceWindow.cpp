@@ -27,9 +27,13 @@ ProgrammerChoiceWindow::ProgrammerChoiceWindow(const std::vector<ProgrammerChoic
       cancel_(nullptr) {
     setObjectName(QStringLiteral("ProgrammerChoiceDialog"));
     setWindowTitle(QStringLiteral("Choose Programmer"));
+    // The one chosen before may have gone and left a single other one.
     auto* prompt = new QLabel(
-        QStringLiteral("Several programmers are connected. Which one should the loader use?"),
+        rows.size() == 1
+            ? QStringLiteral("One programmer is connected. Should the loader use it?")
+            : QStringLiteral("Several programmers are connected. Which one should the loader use?"),
         this);
+    prompt->setObjectName(QStringLiteral("ChoicePrompt"));
     rows_->setObjectName(QStringLiteral("Programmers"));
     for (const ProgrammerChoiceRow& row : rows) {
         rows_->addItem(ProgrammerChoiceText(row));

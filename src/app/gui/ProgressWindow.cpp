@@ -81,6 +81,11 @@ void ProgressWindow::SetCaption(const std::string& caption) {
 }
 
 void ProgressWindow::SetMessage(const std::string& message) {
+    // A new message is a new step (loading, verifying, repairing): its time counts afresh.
+    if (message_->text() != ToQt(message)) {
+        stepStarted_ = true;
+        timeLeft_->clear();
+    }
     message_->setText(ToQt(message));
     if (isVisible()) {
         message_->repaint();
@@ -91,12 +96,16 @@ void ProgressWindow::SetProgress(std::int32_t position, std::int32_t max) {
     bar_->setMaximum(std::max(max, 0));
     bar_->setValue(std::clamp(position, 0, std::max(max, 0)));
     if (clock_ != nullptr) {
-        if (max != barMax_) {
-            // A new bar: its time counts from here.
+        if (max != barMax_ || stepStarted_ || position < lastPosition_) {
+            // A new bar or a new step: its time counts from here.
             barMax_ = max;
             barStartMs_ = clock_->NowMs();
+            barStartPosition_ = std::clamp(position, 0, std::max(max, 0));
+            stepStarted_ = false;
         }
-        const auto left = shared::TimeLeftMs(position, max, clock_->NowMs() - barStartMs_);
+        lastPosition_ = position;
+        const auto left = shared::TimeLeftMs(position - barStartPosition_, max - barStartPosition_,
+                                             clock_->NowMs() - barStartMs_);
         timeLeft_->setText(left ? QStringLiteral("Time left ") +
                                       QString::fromStdString(shared::FormatDuration(*left))
                                 : QString());

@@ -53,8 +53,13 @@ class ProgressWindow final : public QDialog, public ProgressView {
     QPushButton* closeButton_;
     bool finished_ = true;
     const Clock* clock_ = nullptr;
+    // Where the current step began: the time left is worked out from the step's own pace, as a
+    // verify reads far faster than a write writes.
     std::uint64_t barStartMs_ = 0;
+    std::int32_t barStartPosition_ = 0;
     std::int32_t barMax_ = -1;
+    std::int32_t lastPosition_ = 0;
+    bool stepStarted_ = true;
 };
 
 // Opens one progress window per command. `onProgress`, when set, hears every progress step

@@ -88,8 +88,7 @@ int main(int argc, char* argv[]) {
         return loaded ? 0 : 1;
     }
     velto::gui::MainWindowWidget& window = session.Window();
-    if (const QScreen* screen = window.screen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    }
+    // As large as the desktop's font asks, as the screen it opens on allows.
+    velto::gui::FitToScreen(window, window.screen(), velto::gui::DesktopFontScale());
     return QApplication::exec();
 }
