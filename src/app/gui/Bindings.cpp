@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace velto::gui {
 
@@ -196,6 +198,11 @@ int RadioGroupBox::ItemCount() const {
 void Binder::Run(const std::function<void()>& action) const {
     try {
         action();
+    } catch (const std::bad_alloc&) {
+        // The library's own text ("std::bad_alloc") tells a user nothing.
+        if (report_) {
+            report_(std::runtime_error("Not enough memory for this command"));
+        }
     } catch (const std::exception& e) {
         if (report_) {
             report_(e);
