@@ -177,6 +177,11 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
                 }
                 link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
                 ReadSlotDirectory(link, state.Entries);
+            } catch (const OperationStopped& e) {
+                link.DisconnectUsb();
+                p_.Prompts.ShowError(e.what());
+                answer = MsgResult::Abort;
+                break;
             } catch (const ProgrammerError& e) {
                 // Every way out closes the link before the user is told.
                 link.DisconnectUsb();
