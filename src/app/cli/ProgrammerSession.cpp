@@ -60,6 +60,9 @@ std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
     if (!ctx.programmer.empty()) {
         selection->ChooseProgrammer(ctx.programmer);
     }
+    if (selection->TraceWarning()) {
+        ctx.err << "velto: warning: " << *selection->TraceWarning() << "\n";
+    }
     return selection;
 }
 

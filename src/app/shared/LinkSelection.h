@@ -48,6 +48,8 @@ class LinkSelection {
     const std::string& Programmer() const { return programmer_; }
     // A choice on the command line outranks VELTO_PROGRAMMER.
     void ChooseProgrammer(std::string programmer) { programmer_ = std::move(programmer); }
+    // The warning to show once when VELTO_TRACE names a file that cannot be written.
+    const std::optional<std::string>& TraceWarning() const { return traceWarning_; }
 
   private:
     LinkSelection() = default;
@@ -58,6 +60,7 @@ class LinkSelection {
     std::unique_ptr<Clock> clock_;
     bool simulated_ = false;
     std::filesystem::path simFolder_;
+    std::optional<std::string> traceWarning_;
     std::string programmer_;
 };
 
