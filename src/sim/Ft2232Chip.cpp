@@ -58,8 +58,7 @@ constexpr std::uint8_t kSck = 0x01;
 constexpr std::uint8_t kSupplySense = 0x04;  // reads 1 when the programmer has no supply
 constexpr std::uint8_t kResetLines = 0x30;
 // High-byte pins.
-constexpr std::uint8_t kSelectLine = 0x04;  // low = the controller's programming interface
-constexpr std::uint8_t kLinkLine = 0x08;    // low = link active
+constexpr std::uint8_t kLinkLine = 0x08;  // low = link active
 
 // What the programmer's bridge keeps in its EEPROM's user area: the marker of our own dongles
 // (another text on a plain FT2232) and whether the supply can be sensed.
@@ -157,7 +156,6 @@ struct Ft2232Chip::Engine {
     std::uint8_t ReadHigh() const { return static_cast<std::uint8_t>(highValue & highDirection); }
 
     bool LinkActive() const { return (highDirection & kLinkLine) && !(highValue & kLinkLine); }
-    bool Selected() const { return (highDirection & kSelectLine) && !(highValue & kSelectLine); }
 
     // One byte over SPI: the controller receives `mosi` and shifts out its answer meanwhile.
     std::uint8_t Spi(std::uint8_t mosi) {
@@ -168,9 +166,10 @@ struct Ft2232Chip::Engine {
             return 0xFF;
         }
         if (inReset) {
-            // Held in reset, the controller's programming interface listens only while the
-            // select line is low.
-            return Selected() ? isp.Clock(mosi) : 0xFF;
+            // Held in reset, the controller's programming interface listens: reset alone
+            // enables serial programming on the AVR, so the select line does not gate it (the
+            // update's fuse reads are sent without selecting).
+            return isp.Clock(mosi);
         }
         return LinkActive() ? firmware.Clock(mosi) : 0xFF;
     }
