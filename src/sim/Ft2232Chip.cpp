@@ -444,6 +444,9 @@ bool Ft2232Chip::ProgrammingEnabled() const {
 std::uint16_t Ft2232Chip::ProgrammerTag() const {
     return engine_->firmware.Tag();
 }
+std::uint64_t Ft2232Chip::FirmwareCommandsRun(char letter) const {
+    return engine_->firmware.CommandsRun(letter);
+}
 std::uint64_t Ft2232Chip::BytesWritten() const {
     return engine_->written;
 }
