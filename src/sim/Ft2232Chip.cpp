@@ -1,7 +1,6 @@
 #include "sim/Ft2232Chip.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "sim/Controller.h"
 
@@ -97,7 +96,10 @@ struct Ft2232Chip::Engine {
     bool loopback = false;
     bool inReset = false;
     std::vector<std::uint8_t> pending;  // an MPSSE command not yet complete
-    std::deque<std::uint8_t> received;  // bytes clocked in, waiting for Read
+    // Bytes clocked in, waiting for Read from `receivedFrom` on: a page's worth arrives and is
+    // read at once, so a vector beats a queue of single bytes.
+    std::vector<std::uint8_t> received;
+    std::size_t receivedFrom = 0;
     std::uint64_t written = 0;
 
     bool Powered() const { return attached && !faults.noSupplyVoltage; }
@@ -107,6 +109,7 @@ struct Ft2232Chip::Engine {
         loopback = false;
         pending.clear();
         received.clear();
+        receivedFrom = 0;
         UpdateReset();
     }
 
@@ -338,16 +341,19 @@ std::uint32_t Ft2232Chip::Write(const std::uint8_t* bytes, std::uint32_t count) 
 
 std::uint32_t Ft2232Chip::Read(std::uint8_t* buffer, std::uint32_t count) {
     Engine& e = *engine_;
-    std::uint32_t got = 0;
-    while (got < count && !e.received.empty()) {
-        buffer[got++] = e.received.front();
-        e.received.pop_front();
+    const std::size_t waiting = e.received.size() - e.receivedFrom;
+    const auto got = static_cast<std::uint32_t>(std::min<std::size_t>(count, waiting));
+    std::copy_n(e.received.begin() + static_cast<std::ptrdiff_t>(e.receivedFrom), got, buffer);
+    e.receivedFrom += got;
+    if (e.receivedFrom == e.received.size()) {
+        e.received.clear();
+        e.receivedFrom = 0;
     }
     return got;
 }
 
 std::uint32_t Ft2232Chip::QueuedBytes() const {
-    return static_cast<std::uint32_t>(engine_->received.size());
+    return static_cast<std::uint32_t>(engine_->received.size() - engine_->receivedFrom);
 }
 
 void Ft2232Chip::SetLatencyTimer(std::uint8_t milliseconds) {
