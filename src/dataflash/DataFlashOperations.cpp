@@ -219,6 +219,7 @@ std::optional<std::int32_t> DataFlashOperations::VerifyImageWithProgress(
         if (link_.PageMayBeSkipped(slot, page, offset)) {
             continue;
         }
+        link_.StopIfRequested();
         const bool ok = geometry.ProgrammerType == 2 ? link_.ReadPage(page, pageSize / 2, 1) &&
                                                            link_.ReadPage(page, pageSize / 2, 2)
                                                      : link_.ReadPage(page, pageSize, 1);

@@ -26,6 +26,7 @@ int ReadSlotDirectory(ProgrammerLink& link, SlotDirectory& list) {
     std::int32_t accepted = 0;
     int parsed = kHeaderAccepted;
     do {
+        link.StopIfRequested();
         if (!link.ReadPage(page, static_cast<std::int32_t>(kSlotHeaderSize), 1)) {
             throw ProgrammerError("Error reading Programmer Page" + std::to_string(accepted));
         }

@@ -16,11 +16,12 @@ std::uint32_t LittleEndian(const std::uint8_t* bytes, std::size_t count) {
     return value;
 }
 
-// The header pages of the image's directory chain, in order. `incomplete` becomes the first
-// slot whose header describes bytes at or beyond `end`: code that runs on past it, or a next
-// header inside the DataFlash that lies past it.
+// The header pages of the image's directory chain, in order. `problem` becomes the first slot
+// whose header the programmer could not follow: code that runs on past `end`, a next header
+// inside the DataFlash that lies past it, one beyond the DataFlash, or one already in the
+// chain (the programmer would list the same slots over and over).
 std::vector<std::int64_t> ChainPages(const MemoryImage& image, const ProgrammerGeometry& geometry,
-                                     std::int64_t end, std::optional<std::int32_t>& incomplete) {
+                                     std::int64_t end, std::optional<UnitChainProblem>& problem) {
     namespace L = SlotHeaderLayout;
     std::vector<std::int64_t> chain;
     const std::int64_t pageSize = geometry.PageSize;
@@ -41,15 +42,25 @@ std::vector<std::int64_t> ChainPages(const MemoryImage& image, const ProgrammerG
         const std::int64_t code = LittleEndian(header + L::CodeLength, 3);
         const std::int64_t codeEnd = at + std::int64_t{kSlotHeaderSize} + code;
         if (code != L::NoCode && codeEnd <= at + geometry.SlotBlockSize && codeEnd > end) {
-            incomplete = slot;
+            problem = UnitChainProblem{slot, UnitChainFault::EndsBeyondData, 0, 0};
             break;
         }
         page = LittleEndian(header + L::NextPage, 2);
-        if (page >= pages || slot == slots) {
+        if (slot == slots || page == kNoNextPage) {
+            break;
+        }
+        if (page >= pages) {
+            problem = UnitChainProblem{slot, UnitChainFault::LeavesTheDataFlash, page, 0};
+            break;
+        }
+        if (const auto earlier = std::find(chain.begin(), chain.end(), page);
+            earlier != chain.end()) {
+            const auto earlierSlot = static_cast<std::int32_t>(earlier - chain.begin()) + 1;
+            problem = UnitChainProblem{slot, UnitChainFault::LoopsBack, page, earlierSlot};
             break;
         }
         if (page * pageSize >= end) {
-            incomplete = slot;
+            problem = UnitChainProblem{slot, UnitChainFault::EndsBeyondData, 0, 0};
             break;
         }
     }
@@ -78,22 +89,31 @@ std::int32_t LoadPageCount(const MemoryImage& image, std::int32_t pageSize) {
     return static_cast<std::int32_t>(image.LastUsedAddress() / pageSize + 1);
 }
 
-std::optional<std::int32_t> FirstIncompleteSlot(const MemoryImage& image,
-                                                const ProgrammerGeometry& geometry) {
+std::optional<UnitChainProblem> FirstChainProblem(const MemoryImage& image,
+                                                  const ProgrammerGeometry& geometry) {
     const std::int64_t end =
         std::int64_t{LoadPageCount(image, geometry.PageSize)} * geometry.PageSize;
-    std::optional<std::int32_t> incomplete;
-    ChainPages(image, geometry, end, incomplete);
-    return incomplete;
+    std::optional<UnitChainProblem> problem;
+    ChainPages(image, geometry, end, problem);
+    return problem;
+}
+
+std::optional<std::int32_t> FirstIncompleteSlot(const MemoryImage& image,
+                                                const ProgrammerGeometry& geometry) {
+    const std::optional<UnitChainProblem> problem = FirstChainProblem(image, geometry);
+    if (!problem) {
+        return std::nullopt;
+    }
+    return problem->Slot;
 }
 
 std::vector<std::int32_t> UnitSlotStarts(const MemoryImage& image,
                                          const ProgrammerGeometry& geometry) {
     const std::int64_t end =
         std::int64_t{LoadPageCount(image, geometry.PageSize)} * geometry.PageSize;
-    std::optional<std::int32_t> incomplete;
+    std::optional<UnitChainProblem> problem;
     std::vector<std::int32_t> starts;
-    for (const std::int64_t page : ChainPages(image, geometry, end, incomplete)) {
+    for (const std::int64_t page : ChainPages(image, geometry, end, problem)) {
         starts.push_back(static_cast<std::int32_t>(page));
     }
     return starts;
@@ -101,8 +121,8 @@ std::vector<std::int32_t> UnitSlotStarts(const MemoryImage& image,
 
 std::vector<std::uint32_t> EmptySlotMarks(const MemoryImage& image,
                                           const ProgrammerGeometry& geometry) {
-    std::optional<std::int32_t> incomplete;
-    const std::vector<std::int64_t> chain = ChainPages(image, geometry, image.Size(), incomplete);
+    std::optional<UnitChainProblem> problem;
+    const std::vector<std::int64_t> chain = ChainPages(image, geometry, image.Size(), problem);
     std::vector<std::uint32_t> marks;
     const std::int64_t lastOfChain =
         chain.empty() ? -1 : *std::max_element(chain.begin(), chain.end());

@@ -28,11 +28,33 @@ void MarkEmptySlots(MemoryImage& image, const ProgrammerGeometry& geometry, std:
 // page 0.
 std::int32_t LoadPageCount(const MemoryImage& image, std::int32_t pageSize);
 
+// A next page of all ones: the header names no next slot (single-program types write it).
+inline constexpr std::int64_t kNoNextPage = 0xFFFF;
+
+enum class UnitChainFault {
+    EndsBeyondData,      // its code, or its next header, lies beyond the last page written
+    LeavesTheDataFlash,  // its next header lies beyond the programmer's pages
+    LoopsBack,           // its next header is one the chain already passed
+};
+
+struct UnitChainProblem {
+    std::int32_t Slot;  // 1-based position in the chain
+    UnitChainFault Fault;
+    std::int64_t NextPage;     // LeavesTheDataFlash and LoopsBack: the page the header names
+    std::int32_t EarlierSlot;  // LoopsBack: the slot whose header that page is
+};
+
 // The first slot (1-based) of the image's directory chain, walked from page 0 as the
-// programmer walks it, that a load of the image would leave incomplete: its code, or the next
-// header its chain names inside the DataFlash, lies beyond the last page the load writes.
-// A load writes that page whole, so a slot whose code ends in blank bytes the file left out
-// still counts as complete there. No value when the chain ends within the image.
+// programmer walks it, that the programmer could not follow after a load: its code, or the
+// next header its chain names inside the DataFlash, lies beyond the last page the load writes;
+// or its next header lies beyond the DataFlash or is one the chain already passed (the
+// programmer would list the same slots again and again). A load writes the last page whole,
+// so a slot whose code ends in blank bytes the file left out still counts as complete there.
+// The programmer's last slot, and a next page of kNoNextPage, end the chain. No value when
+// the chain ends within the image.
+std::optional<UnitChainProblem> FirstChainProblem(const MemoryImage& image,
+                                                  const ProgrammerGeometry& geometry);
+// FirstChainProblem's slot.
 std::optional<std::int32_t> FirstIncompleteSlot(const MemoryImage& image,
                                                 const ProgrammerGeometry& geometry);
 

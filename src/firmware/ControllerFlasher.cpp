@@ -31,6 +31,9 @@ constexpr std::uint8_t kReadFlashLow = 0x20;
 constexpr std::uint8_t kReadFlashHigh = 0x28;
 
 // The fuses the programmer firmware needs, for the controllers whose fuses the update sets.
+// MPSSE "clock bytes out and in", length - 1 = 3 as a 16-bit little-endian count.
+constexpr std::array<std::uint8_t, 3> kClockFourBytesInOut{0x31, 0x03, 0x00};
+
 struct FuseSetting {
     std::array<std::uint8_t, 2> readInstruction;
     std::uint8_t writeSecond;  // AC xx FF value
@@ -261,17 +264,22 @@ void ControllerFlasher::ChipErase() {
 }
 
 std::uint8_t ControllerFlasher::ReadFuseByte(std::uint8_t b0, std::uint8_t b1) {
-    // One raw exchange with its own wait before the reply is read. The controller's
-    // programming interface answers only while selected, and the SPI transfer before this one
-    // left the select line high: select it around the exchange.
-    SelectTarget();
-    const Instruction read{b0, b1, 0xFF, 0xFF};
-    Spi().QueueClockInOut(read);
+    // One raw exchange with its own wait before the reply is read: the MPSSE command that
+    // clocks four bytes out and in, then the instruction, sent as they are, without the select
+    // and deselect steps of a transfer. The controller held in reset takes its programming
+    // instructions whatever the select line says (reset alone enables serial programming).
+    const std::array<std::uint8_t, 7> exchange{kClockFourBytesInOut[0],
+                                               kClockFourBytesInOut[1],
+                                               kClockFourBytesInOut[2],
+                                               b0,
+                                               b1,
+                                               0xFF,
+                                               0xFF};
+    std::copy(exchange.begin(), exchange.end(), Usb().UsbOutBuffer.begin());
+    Usb().WriteUsbBuffer(static_cast<std::uint32_t>(exchange.size()));
     Wait(kInstructionMs);
-    ReadReply(static_cast<std::uint32_t>(read.size()));
-    const std::uint8_t answer = Usb().UsbInBuffer[3];
-    DeselectTarget();
-    return answer;
+    ReadReply(4);
+    return Usb().UsbInBuffer[3];
 }
 
 bool ControllerFlasher::ProgramFuses() {

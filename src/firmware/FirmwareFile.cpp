@@ -83,6 +83,10 @@ std::string FirmwareNotFoundMessage(const std::filesystem::path& file) {
     return "Firmware file not found\r" + file.string() + "\rClosing...";
 }
 
+std::string FirmwareFolderMessage(const std::filesystem::path& file) {
+    return "Firmware file is a folder\r" + file.string() + "\rClosing...";
+}
+
 std::string FirmwareCorruptedMessage(const std::filesystem::path& file) {
     return "Firmware file Corrupted\r" + file.string() + "\rClosing...";
 }

@@ -19,6 +19,8 @@ const FirmwareLineCipher& FirmwareCipher();
 
 // The user's texts of the failures ("\r" separates the lines of a message box).
 std::string FirmwareNotFoundMessage(const std::filesystem::path& file);
+// A folder named where a firmware file belongs.
+std::string FirmwareFolderMessage(const std::filesystem::path& file);
 std::string FirmwareCorruptedMessage(const std::filesystem::path& file);
 // A correctly signed file whose records cannot be programmed: no hex records (or no firmware
 // bytes at all), or records beyond the controller's flash.

@@ -1,34 +1,31 @@
 #include "firmware/FirmwareImage.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "hex/HexFile.h"
 #include "hex/HexFormats.h"
 #include "link/ProgrammerLink.h"
+#include "store/InputFile.h"
 #include "store/ProgramFiles.h"
 
 namespace velto::firmware {
 
 namespace {
 
+// An encrypted line costs about twice its HEX text, and the largest controller's flash in
+// one-byte records stays below 6 MiB of that.
+constexpr std::uint64_t kFirmwareFileLimit = 8u << 20;
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (std::filesystem::is_directory(file, error)) {
+        throw ProgrammerError(FirmwareFolderMessage(file));
+    }
+    try {
+        return ReadInputFile(file, kFirmwareFileLimit, "a firmware file");
+    } catch (const InputFileTooLarge& tooLarge) {
+        throw ProgrammerError(std::string(tooLarge.what()) + "\rClosing...");
+    } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    if (in.peek() != std::ifstream::traits_type::eof()) {
-        text << in.rdbuf();
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return std::move(text).str();
 }
 
 }  // namespace

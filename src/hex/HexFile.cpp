@@ -1,51 +1,16 @@
 #include "hex/HexFile.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 
 #include "hex/HexFormats.h"
 #include "store/AtomicFile.h"
+#include "store/InputFile.h"
 
 namespace velto {
 
-namespace {
-
-[[noreturn]] void FileFailure(const char* what, const std::filesystem::path& fileName, int error) {
-    throw std::runtime_error(std::string(what) + " " + fileName.string() + ": " +
-                             std::strerror(error));
-}
-
-}  // namespace
-
-std::string ReadFileText(const std::filesystem::path& fileName) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const bool standardInput = NamesStandardStream(fileName);
-    std::unique_ptr<std::FILE, Closer> opened(standardInput ? nullptr
-                                                            : std::fopen(fileName.c_str(), "rb"));
-    std::FILE* file = standardInput ? stdin : opened.get();
-    if (file == nullptr) {
-        FileFailure("Cannot open", fileName, errno);
-    }
-    std::string text;
-    std::error_code ec;
-    if (const auto size = std::filesystem::file_size(fileName, ec); !ec && !standardInput) {
-        text.reserve(static_cast<std::size_t>(size));
-    }
-    std::array<char, 1 << 16> buffer;
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-        text.append(buffer.data(), n);
-    }
-    if (std::ferror(file)) {
-        FileFailure("Cannot read", fileName, errno);
-    }
-    return text;
+std::string ReadFileText(const std::filesystem::path& fileName, std::uint64_t limit) {
+    return ReadInputFile(fileName, limit, "a hex file of this memory");
 }
 
 namespace {
@@ -93,7 +58,7 @@ HexChecksumError HexChecksumError::InFile(const std::filesystem::path& fileName)
 int HexFile::LoadFromFile(const std::filesystem::path& fileName, MemoryImage& image, HexFormat,
                           HexEnding* ending) {
     image.Clear();
-    const std::string text = ReadFileText(fileName);
+    const std::string text = ReadFileText(fileName, HexTextLimit(image.Size()));
     return ResultOf(image, hexformats::LineView(text), ending);
 }
 
@@ -120,8 +85,13 @@ std::vector<std::string> HexFile::SaveToLines(const MemoryImage& image, HexForma
 }
 
 HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image) {
+    return LoadHexFile(fileName, image, image.Size());
+}
+
+HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image,
+                      std::uint64_t describedBytes) {
     image.Clear();
-    const std::string text = ReadFileText(fileName);
+    const std::string text = ReadFileText(fileName, HexTextLimit(describedBytes));
     try {
         return LoadViews(image, hexformats::LineView(text));
     } catch (const HexChecksumError& damaged) {
@@ -158,8 +128,8 @@ std::string_view HexFormatName(HexFormat format) {
                : kNames[0];
 }
 
-std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName) {
-    return SplitTextLines(ReadFileText(fileName));
+std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName, std::uint64_t limit) {
+    return SplitTextLines(ReadFileText(fileName, limit));
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

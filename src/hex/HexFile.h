@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "hex/MemoryImage.h"
+#include "store/InputFile.h"
 
 namespace velto {
 
@@ -87,7 +89,11 @@ class HexFile {
 // and throw std::runtime_error (file unreadable), HexFormatError (not recognised, unusable
 // record), HexChecksumError (a damaged record; LoadHexFile's message names the file) or
 // image::ImageError (a record beyond the image). Earlier bytes are kept.
+// The file may hold no more text than HexTextLimit of `describedBytes` (the image's size when
+// not given); past it InputFileTooLarge names the file and the limit.
 HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image);
+HexFormat LoadHexFile(const std::filesystem::path& fileName, MemoryImage& image,
+                      std::uint64_t describedBytes);
 HexFormat LoadHexText(MemoryImage& image, std::string_view text);
 HexFormat LoadHexLines(MemoryImage& image, const std::vector<std::string>& lines);
 // The format of a text (see HexFile::DetectFormat), walked where it lies.
@@ -105,10 +111,20 @@ constexpr int HexFormatCode(HexFormat format) {
 
 // Splits a file's text into lines at CR LF, CR or LF. A final line end does not start
 // another line, so "" gives no lines and "\n" one empty line.
-std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName);
+std::vector<std::string> ReadTextLines(const std::filesystem::path& fileName, std::uint64_t limit);
 std::vector<std::string> SplitTextLines(std::string_view text);
-// The whole text of a file; "-" reads standard input to its end. Throws std::runtime_error
-// naming the file.
-std::string ReadFileText(const std::filesystem::path& fileName);
+// The whole text of a file of at most `limit` bytes; "-" reads standard input to its end.
+// Throws InputFileTooLarge past the limit, std::runtime_error naming the file otherwise.
+std::string ReadFileText(const std::filesystem::path& fileName, std::uint64_t limit);
+
+// The most text a hex file of a memory of `memoryBytes` bytes can sensibly hold: every byte in
+// a record of its own costs at most 20 characters (an Extended Tektronix record with an
+// eight-digit address and its line end), and 64 KiB are left for comments and headers.
+constexpr std::uint64_t HexTextLimit(std::uint64_t memoryBytes) {
+    return memoryBytes * 20 + 0x10000;
+}
+// The most data a PIC program file can describe: the largest program memory with its data
+// EEPROM, configuration and ID bytes stays well below it.
+inline constexpr std::uint64_t kProgramFileMemoryBytes = 0x200000;
 
 }  // namespace velto

@@ -1,6 +1,8 @@
 #include "hex/MemoryImage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace velto {
 
@@ -47,12 +49,23 @@ void MemoryImage::SetStatus(std::uint32_t address, image::ByteStatus status) {
 }
 
 std::int64_t MemoryImage::LastUsedAddress() const {
-    auto it = std::find_if(data_.rbegin(), data_.rend(), [](std::uint8_t b) { return b != 0xFF; });
-    if (it == data_.rend()) {
+    // A whole-unit image is mostly blank: skip its blank tail eight bytes at a time.
+    std::size_t end = data_.size();
+    while (end >= 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, data_.data() + end - 8, sizeof eight);
+        if (eight != ~std::uint64_t{0}) {
+            break;
+        }
+        end -= 8;
+    }
+    while (end > 0 && data_[end - 1] == 0xFF) {
+        --end;
+    }
+    if (end == 0) {
         return -1;
     }
-    const auto address = static_cast<std::int64_t>(data_.rend() - it - 1);
-    return address | 0x0F;
+    return static_cast<std::int64_t>(end - 1) | 0x0F;
 }
 
 }  // namespace velto

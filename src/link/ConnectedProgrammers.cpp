@@ -48,9 +48,11 @@ const ListedProgrammer& FindChosenProgrammer(std::span<const ListedProgrammer> l
     std::copy_if(listed.begin(), listed.end(), std::back_inserter(sharing),
                  [&](const ListedProgrammer& p) { return p.Serial == choice; });
     if (sharing.size() > 1) {
-        throw ProgrammerChoiceNeeded("Several programmers carry the serial number " +
-                                     std::string(choice) + " - choose one by its USB location:\r" +
-                                     ProgrammerLines(sharing));
+        std::string text = "Several programmers carry the serial number ";
+        text += ShownChoice(choice);
+        text += " - choose one by its USB location:\r";
+        text += ProgrammerLines(sharing);
+        throw ProgrammerChoiceNeeded(text);
     }
     const auto bySerial = std::find_if(listed.begin(), listed.end(),
                                        [&](const auto& p) { return p.Serial == choice; });
@@ -63,10 +65,28 @@ const ListedProgrammer& FindChosenProgrammer(std::span<const ListedProgrammer> l
     if (byLocation != listed.end()) {
         return *byLocation;
     }
-    std::string text = "Programmer " + std::string(choice) + " is not connected";
+    std::string text = "Programmer ";
+    text += ShownChoice(choice);
+    text += " is not connected";
     text += listed.empty() ? std::string("\rNo programmer is connected")
                            : "\rConnected programmers:\r" + ProgrammerLines(listed);
     throw ProgrammerError(text);
+}
+
+std::string ShownChoice(std::string_view choice) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : choice) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kDigits[byte >> 4];
+            shown += kDigits[byte & 0xF];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::string ChoiceNaming(std::span<const ListedProgrammer> listed,

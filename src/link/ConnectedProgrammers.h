@@ -55,4 +55,8 @@ std::string SeveralProgrammersText(std::span<const ListedProgrammer> listed);
 // One line per programmer for the messages: "ZRMA at USB 1-4.2", separated by '\r'.
 std::string ProgrammerLines(std::span<const ListedProgrammer> listed);
 
+// A programmer choice (or serial number) as messages show it: control characters as \xNN, so
+// a stray escape sequence in VELTO_PROGRAMMER cannot rewrite the user's terminal.
+std::string ShownChoice(std::string_view choice);
+
 }  // namespace velto

@@ -41,6 +41,12 @@ std::uint32_t DataFlashPages::PageAddress(std::int32_t Page) const {
 // --- Reading
 // -----------------------------------------------------------------------------------------
 
+void DataFlashPages::StopIfRequested() const {
+    if (StopRequested && StopRequested()) {
+        throw OperationStopped(kStoppedMessage);
+    }
+}
+
 bool DataFlashPages::ReadPage(std::int32_t Page, std::int32_t Count, std::int32_t Half) {
     if (Count <= 0 || static_cast<std::size_t>(Count) * 3 > UsbTransport::kBufferSize) {
         throw std::invalid_argument("page read count out of range");

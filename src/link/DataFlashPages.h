@@ -26,6 +26,9 @@ struct SlotWrite {
 // erased ('E') and the status byte, with the delays the DataFlash needs between them. Page
 // addresses and sizes come from the geometry of the last identification. Every wait goes
 // through the clock.
+// What a command that only reads says when a stop request ended it.
+inline constexpr const char* kStoppedMessage = "Stopped before the command had finished";
+
 class DataFlashPages {
   public:
     using ProgressEvent = std::function<void(std::int32_t Position, std::int32_t Max)>;
@@ -84,6 +87,9 @@ class DataFlashPages {
     // Asked between pages of a DataFlash write or copy: true ends the operation early (the page
     // in flight is finished and a write is repaired first). May be empty.
     std::function<bool()> StopRequested;
+    // Outside a write, between pages: throws OperationStopped kStoppedMessage when a stop was
+    // requested, so a command that only reads ends at the next page.
+    void StopIfRequested() const;
 
   private:
     std::uint32_t PageAddress(std::int32_t Page) const;

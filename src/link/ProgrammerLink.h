@@ -79,6 +79,7 @@ class ProgrammerLink {
     bool WriteSlotPage(const SlotWrite& Slot, std::int32_t n) {
         return pages_.WriteSlotPage(Slot, n);
     }
+    void StopIfRequested() const { pages_.StopIfRequested(); }
     std::uint8_t ReadProgrammerStatus() { return pages_.ReadProgrammerStatus(); }
     bool EraseUnit() { return pages_.EraseUnit(); }
     bool WriteUnitImage(const SlotWrite& Slot) { return pages_.WriteUnitImage(Slot); }

@@ -19,25 +19,37 @@ std::string Hex2(unsigned value) {
 }  // namespace
 
 std::string HexBytes(const std::uint8_t* bytes, std::uint32_t count) {
-    std::string text;
-    text.reserve(count * 3u);
+    // Written in place: a whole-unit write traces megabytes, and a string per byte made the
+    // trace the slowest part of a traced run.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (count == 0) {
+        return {};
+    }
+    std::string text(std::size_t{count} * 3 - 1, ' ');
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            text += ' ';
-        }
-        text += Hex2(bytes[i]);
+        text[std::size_t{i} * 3] = kDigits[bytes[i] >> 4];
+        text[std::size_t{i} * 3 + 1] = kDigits[bytes[i] & 0xF];
     }
     return text;
 }
 
 TracingBridge::TracingBridge(Bridge& inner, const std::filesystem::path& traceFile)
-    : inner_(inner), file_(traceFile, std::ios::app), trace_(file_), withBytes_(true) {}
+    : inner_(inner),
+      file_(traceFile, std::ios::app),
+      trace_(file_),
+      withBytes_(true),
+      writable_(file_.is_open()) {}
 
 TracingBridge::TracingBridge(Bridge& inner, std::ostream& calls)
-    : inner_(inner), trace_(calls), withBytes_(false) {}
+    : inner_(inner), trace_(calls), withBytes_(false), writable_(true) {}
 
 std::string TracingBridge::Bytes(const std::uint8_t* bytes, std::uint32_t count) const {
-    return withBytes_ ? ": " + HexBytes(bytes, count) : std::string();
+    std::string text;
+    if (withBytes_) {
+        text = ": ";
+        text += HexBytes(bytes, count);
+    }
+    return text;
 }
 
 void TracingBridge::Line(const std::string& text) {

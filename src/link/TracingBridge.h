@@ -16,7 +16,7 @@ std::string HexBytes(const std::uint8_t* bytes, std::uint32_t count);
 // Passes every call on to another bridge and appends one line per call to a trace file: the
 // call with its arguments and status, then the bytes that went out or came back in hex, e.g.
 // "Write 7 -> 0 put=7: 86 17 00 85 82 01 0F". A trace that cannot be written is given up
-// silently; the link itself never suffers from it.
+// (Writable() tells the front end, which warns); the link itself never suffers from it.
 class TracingBridge final : public Bridge {
   public:
     TracingBridge(Bridge& inner, const std::filesystem::path& traceFile);
@@ -38,6 +38,9 @@ class TracingBridge final : public Bridge {
     FtStatus SetLatencyTimer(std::uint8_t milliseconds) override;
     FtStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override;
 
+    // Whether the trace file could be opened for appending.
+    bool Writable() const { return writable_; }
+
   private:
     void Line(const std::string& text);
 
@@ -48,6 +51,7 @@ class TracingBridge final : public Bridge {
     std::ofstream file_;
     std::ostream& trace_;
     bool withBytes_;
+    bool writable_;
 };
 
 }  // namespace velto

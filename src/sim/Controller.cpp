@@ -264,6 +264,7 @@ std::uint8_t ProgrammerFirmware::StatusRegister() const {
 void ProgrammerFirmware::Execute() {
     const DataFlashKind& kind = DataFlashOf(state_.type);
     std::vector<std::uint8_t>& flash = state_.dataFlash;
+    ++run_[command_[0]];
     switch (command_[0]) {
         case 'D':
             if (faults_.identifyQuestionMarks > 0) {

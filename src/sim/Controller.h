@@ -60,6 +60,8 @@ class ProgrammerFirmware {
     void PowerCycle();
     std::uint8_t Clock(std::uint8_t in);
     std::uint16_t Tag() const { return tag_; }
+    // How many commands of this letter the firmware has carried out since it was made.
+    std::uint64_t CommandsRun(char letter) const { return run_[static_cast<std::uint8_t>(letter)]; }
     // The fault counts start again, as for a new command.
     void ResetCounts() { pageReads_ = erases_ = writes_ = 0; }
 
@@ -87,6 +89,7 @@ class ProgrammerFirmware {
     std::uint32_t pageReads_ = 0;
     std::uint32_t erases_ = 0;
     std::uint32_t writes_ = 0;
+    std::array<std::uint64_t, 256> run_{};
 };
 
 }  // namespace velto::sim::detail

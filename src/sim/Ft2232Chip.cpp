@@ -1,7 +1,6 @@
 #include "sim/Ft2232Chip.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "sim/Controller.h"
 
@@ -58,8 +57,7 @@ constexpr std::uint8_t kSck = 0x01;
 constexpr std::uint8_t kSupplySense = 0x04;  // reads 1 when the programmer has no supply
 constexpr std::uint8_t kResetLines = 0x30;
 // High-byte pins.
-constexpr std::uint8_t kSelectLine = 0x04;  // low = the controller's programming interface
-constexpr std::uint8_t kLinkLine = 0x08;    // low = link active
+constexpr std::uint8_t kLinkLine = 0x08;  // low = link active
 
 // What the programmer's bridge keeps in its EEPROM's user area: the marker of our own dongles
 // (another text on a plain FT2232) and whether the supply can be sensed.
@@ -98,7 +96,10 @@ struct Ft2232Chip::Engine {
     bool loopback = false;
     bool inReset = false;
     std::vector<std::uint8_t> pending;  // an MPSSE command not yet complete
-    std::deque<std::uint8_t> received;  // bytes clocked in, waiting for Read
+    // Bytes clocked in, waiting for Read from `receivedFrom` on: a page's worth arrives and is
+    // read at once, so a vector beats a queue of single bytes.
+    std::vector<std::uint8_t> received;
+    std::size_t receivedFrom = 0;
     std::uint64_t written = 0;
 
     bool Powered() const { return attached && !faults.noSupplyVoltage; }
@@ -108,6 +109,7 @@ struct Ft2232Chip::Engine {
         loopback = false;
         pending.clear();
         received.clear();
+        receivedFrom = 0;
         UpdateReset();
     }
 
@@ -157,7 +159,6 @@ struct Ft2232Chip::Engine {
     std::uint8_t ReadHigh() const { return static_cast<std::uint8_t>(highValue & highDirection); }
 
     bool LinkActive() const { return (highDirection & kLinkLine) && !(highValue & kLinkLine); }
-    bool Selected() const { return (highDirection & kSelectLine) && !(highValue & kSelectLine); }
 
     // One byte over SPI: the controller receives `mosi` and shifts out its answer meanwhile.
     std::uint8_t Spi(std::uint8_t mosi) {
@@ -168,9 +169,10 @@ struct Ft2232Chip::Engine {
             return 0xFF;
         }
         if (inReset) {
-            // Held in reset, the controller's programming interface listens only while the
-            // select line is low.
-            return Selected() ? isp.Clock(mosi) : 0xFF;
+            // Held in reset, the controller's programming interface listens: reset alone
+            // enables serial programming on the AVR, so the select line does not gate it (the
+            // update's fuse reads are sent without selecting).
+            return isp.Clock(mosi);
         }
         return LinkActive() ? firmware.Clock(mosi) : 0xFF;
     }
@@ -339,16 +341,19 @@ std::uint32_t Ft2232Chip::Write(const std::uint8_t* bytes, std::uint32_t count) 
 
 std::uint32_t Ft2232Chip::Read(std::uint8_t* buffer, std::uint32_t count) {
     Engine& e = *engine_;
-    std::uint32_t got = 0;
-    while (got < count && !e.received.empty()) {
-        buffer[got++] = e.received.front();
-        e.received.pop_front();
+    const std::size_t waiting = e.received.size() - e.receivedFrom;
+    const auto got = static_cast<std::uint32_t>(std::min<std::size_t>(count, waiting));
+    std::copy_n(e.received.begin() + static_cast<std::ptrdiff_t>(e.receivedFrom), got, buffer);
+    e.receivedFrom += got;
+    if (e.receivedFrom == e.received.size()) {
+        e.received.clear();
+        e.receivedFrom = 0;
     }
     return got;
 }
 
 std::uint32_t Ft2232Chip::QueuedBytes() const {
-    return static_cast<std::uint32_t>(engine_->received.size());
+    return static_cast<std::uint32_t>(engine_->received.size() - engine_->receivedFrom);
 }
 
 void Ft2232Chip::SetLatencyTimer(std::uint8_t milliseconds) {
@@ -444,6 +449,9 @@ bool Ft2232Chip::ProgrammingEnabled() const {
 }
 std::uint16_t Ft2232Chip::ProgrammerTag() const {
     return engine_->firmware.Tag();
+}
+std::uint64_t Ft2232Chip::FirmwareCommandsRun(char letter) const {
+    return engine_->firmware.CommandsRun(letter);
 }
 std::uint64_t Ft2232Chip::BytesWritten() const {
     return engine_->written;

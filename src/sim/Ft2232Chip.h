@@ -71,6 +71,7 @@ class Ft2232Chip {
     bool ControllerInReset() const;
     bool ProgrammingEnabled() const;
     std::uint16_t ProgrammerTag() const;
+    std::uint64_t FirmwareCommandsRun(char letter) const;
     std::uint64_t BytesWritten() const;
 
   private:

@@ -195,6 +195,9 @@ bool SimBridge::ProgrammingEnabled() const {
 std::uint16_t SimBridge::ProgrammerTag() const {
     return chip_->ProgrammerTag();
 }
+std::uint64_t SimBridge::FirmwareCommandsRun(char letter) const {
+    return chip_->FirmwareCommandsRun(letter);
+}
 std::uint64_t SimBridge::BytesWritten() const {
     return chip_->BytesWritten();
 }

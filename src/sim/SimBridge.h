@@ -214,6 +214,8 @@ class SimBridge : public Bridge {
     bool ControllerInReset() const;
     bool ProgrammingEnabled() const;  // the controller is in serial-programming mode
     std::uint16_t ProgrammerTag() const;
+    // How many firmware commands of this letter ('N', 'W'...) the programmer has carried out.
+    std::uint64_t FirmwareCommandsRun(char letter) const;
     std::uint64_t BytesWritten() const;
 
   private:

@@ -89,7 +89,9 @@ ConvertedProgram SplitHex18(SlotBuildRecord& data, bool preserveData) {
     };
     std::vector<std::string> lines;
     try {
-        lines = ReadTextLines(data.HexFileName);
+        lines = ReadTextLines(data.HexFileName, HexTextLimit(kProgramFileMemoryBytes));
+    } catch (const InputFileTooLarge& tooLarge) {
+        throw ConversionError(tooLarge.what());
     } catch (const std::exception&) {
         throw bad();
     }

@@ -444,7 +444,7 @@ ProgramCheck CheckProgram(const MemoryImage& hex, const SlotBuildRecord& device,
 
 ProgramCheck CheckProgramFile(const std::filesystem::path& hexFile, const SlotBuildRecord& device) {
     MemoryImage image(kProgramCheckImageSize);
-    LoadHexFile(hexFile, image);
+    LoadHexFile(hexFile, image, kProgramFileMemoryBytes);
     return CheckProgram(image, device, NameWithoutFolder(hexFile.string()));
 }
 

@@ -16,6 +16,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/Blanks.h"
+#include "store/InputFile.h"
 
 namespace velto {
 
@@ -48,6 +49,10 @@ FileStamp StampOf(const std::filesystem::path& path) {
             static_cast<std::int64_t>(info.st_mtim.tv_sec),
             static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
+
+// Settings, profiles and the device database are a few kilobytes; a file far beyond that is
+// not one of them, and reading it whole could exhaust memory.
+constexpr std::uint64_t kIniFileLimit = 16u << 20;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -391,20 +396,16 @@ struct IniFile::Impl {
                 }
                 return;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream contents;
-            const bool opened = in.is_open();
-            if (opened && in.peek() != std::ifstream::traits_type::eof()) {
-                contents << in.rdbuf();
-            }
-            if (!opened || in.bad()) {
+            std::string contents;
+            try {
+                contents = ReadInputFile(path, kIniFileLimit, "a settings or profile file");
+            } catch (const std::runtime_error&) {
                 if (mustRead) {
-                    throw std::runtime_error("Cannot read " + path.string() + " (" +
-                                             std::strerror(errno) + ")");
+                    throw;
                 }
                 return;
             }
-            text = IniText(std::move(contents).str());
+            text = IniText(std::move(contents));
         }
         stamp = now;
         loaded = true;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "store/Blanks.h"
 #include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 #include "window/SettingsFile.h"
 
 namespace velto {
@@ -158,7 +160,24 @@ std::filesystem::path WithProfileExtension(const std::filesystem::path& path) {
     return path;
 }
 
+void CheckIsProfile(const std::filesystem::path& path) {
+    const IniFile ini(path);
+    ini.Load();
+    const std::vector<std::string> sections = ini.Sections();
+    const bool found = std::any_of(sections.begin(), sections.end(), [](const std::string& s) {
+        return SameIgnoringCase(s, kProfileSection);
+    });
+    if (!found) {
+        std::string message = path.string();
+        message += " is not a profile: it has no [";
+        message += kProfileSection;
+        message += "] section";
+        throw std::runtime_error(message);
+    }
+}
+
 std::vector<std::string> ProfileTextLines(const std::filesystem::path& path) {
+    CheckIsProfile(path);
     const IniFile ini(path);
     std::vector<std::string> lines;
     for (const ProfileKey& key : kProfileKeys) {
@@ -189,6 +208,12 @@ bool ProfileCommands::AskAndSaveProfile() {
 bool ProfileCommands::AskAndLoadProfile() {
     const auto chosen = prompts_.OpenFile("", kProfileFilter, state_.HexFolder.string());
     if (!chosen) {
+        return false;
+    }
+    try {
+        CheckIsProfile(*chosen);
+    } catch (const std::runtime_error& e) {
+        prompts_.ShowError(e.what());
         return false;
     }
     LoadProfileFrom(*chosen);

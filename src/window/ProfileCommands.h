@@ -22,7 +22,12 @@ std::filesystem::path WithProfileExtension(const std::filesystem::path& path);
 // A profile's values as "Key = value" lines, every key in the order of the file (the
 // hand-set "KonOld" last), with the profile's defaults for keys the file lacks. Booleans show
 // as 1 or 0.
+// Throws std::runtime_error naming the file when it holds no profile section.
 std::vector<std::string> ProfileTextLines(const std::filesystem::path& path);
+
+// Throws std::runtime_error naming the file when it cannot be read or holds no profile
+// section: random bytes or another INI file would otherwise apply every default silently.
+void CheckIsProfile(const std::filesystem::path& path);
 
 // "Load Profile" and "Save Profile": the HEX file, family, device, options and description of
 // one slot, kept in a file of their own. Loading sets the controls, so their handlers run as

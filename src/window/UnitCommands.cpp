@@ -47,16 +47,29 @@ std::filesystem::path FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path() / "";
 }
 
-// Why a whole-unit file cannot stand for a whole unit, when it cannot: the slot its data
-// stops short of first, else a missing end record.
-std::optional<std::string> IncompleteUnitFile(const MemoryImage& image,
-                                              const ProgrammerGeometry& geometry,
-                                              HexEnding ending) {
-    if (const std::optional<std::int32_t> slot = FirstIncompleteSlot(image, geometry)) {
-        return "slot " + SlotNumberText(*slot) + " ends beyond the file's data";
+// Why a whole-unit file cannot stand for a whole unit, when it cannot: the first slot whose
+// chain the programmer could not follow, else a missing end record.
+std::optional<std::string> UnusableUnitFile(const std::string& fileName, const MemoryImage& image,
+                                            const ProgrammerGeometry& geometry, HexEnding ending) {
+    const std::string incomplete = "Programmer file " + fileName + " is incomplete: ";
+    const std::string damaged = "Programmer file " + fileName + " is damaged: ";
+    if (const std::optional<UnitChainProblem> p = FirstChainProblem(image, geometry)) {
+        std::string slot = "slot ";
+        slot += SlotNumberText(p->Slot);
+        switch (p->Fault) {
+            case UnitChainFault::EndsBeyondData:
+                return incomplete + slot + " ends beyond the file's data";
+            case UnitChainFault::LeavesTheDataFlash:
+                return damaged + slot + " names page " + std::to_string(p->NextPage) +
+                       " as the next slot, beyond the programmer's " +
+                       std::to_string(geometry.DataFlashSize / geometry.PageSize) + " pages";
+            case UnitChainFault::LoopsBack:
+                return damaged + slot + " names slot " + SlotNumberText(p->EarlierSlot) +
+                       " as the next slot, so the programmer's list would never end";
+        }
     }
     if (ending == HexEnding::Missing) {
-        return std::string("it ends without its end record");
+        return incomplete + "it ends without its end record";
     }
     return std::nullopt;
 }
@@ -168,6 +181,11 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
                 }
                 link.Geometry.SavedProgrammerType = link.Geometry.ProgrammerType;
                 ReadSlotDirectory(link, state.Entries);
+            } catch (const OperationStopped& e) {
+                link.DisconnectUsb();
+                p_.Prompts.ShowError(e.what());
+                answer = MsgResult::Abort;
+                break;
             } catch (const ProgrammerError& e) {
                 // Every way out closes the link before the user is told.
                 link.DisconnectUsb();
@@ -310,8 +328,9 @@ CommandOutcome UnitCommands::LoadUnitFile(const std::optional<std::string>& give
     // A file cut short (a copy interrupted while saving, a transfer that stopped) still reads
     // line by line; loaded, it would leave the target with slots whose code or headers are the
     // ones the programmer held before, which it would then burn into chips.
-    if (const std::optional<std::string> why = IncompleteUnitFile(slotImage, geometry, ending)) {
-        const std::string text = "Programmer file " + fileName + " is incomplete: " + *why;
+    if (const std::optional<std::string> why =
+            UnusableUnitFile(fileName, slotImage, geometry, ending)) {
+        const std::string& text = *why;
         log.Finish(record, WriteOutcome::Refused, text);
         p_.Prompts.Ask(MsgKind::Warning, "File Format Warning", text, MsgButtons::Ok,
                        MsgResult::Ok);

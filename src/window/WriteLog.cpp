@@ -105,6 +105,11 @@ void DescribeFile(WriteLogRecord& record, const std::filesystem::path& file) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     record.File = (error ? file : absolute).string();
+    // A pipe or a device has no contents to describe, and reading one (/dev/zero, a FIFO
+    // without a writer) would never end: only a regular file gets its size and hash.
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return;

@@ -56,8 +56,8 @@ void AppendToWriteLog(const std::filesystem::path& settingsFolder, WriteLogRecor
 // Seconds since the epoch by the system's clock.
 std::int64_t SystemSeconds();
 
-// The size and SHA-256 of `file` (made absolute) into `record`; a file that cannot be read
-// leaves them empty.
+// The size and SHA-256 of `file` (made absolute) into `record`; a file that cannot be read, or
+// is no regular file (a pipe, a device), leaves them empty.
 void DescribeFile(WriteLogRecord& record, const std::filesystem::path& file);
 
 // The slot's description, device and build options into `record`, and its number as listed in

@@ -149,7 +149,9 @@ TEST_F(HexCommands, DamagedRecordIsOneLineNamingFileLineAndBothChecksums) {
                          ", line 1: expected 9D, found 9E\n");
 }
 
-TEST_F(HexCommands, FileWithAHundredMegabyteLineIsNotRecognised) {
+// A hex file of the image can hold 20 characters a byte and a little more; a larger file (or
+// one that never ends) is refused once that much is read.
+TEST_F(HexCommands, FileWithAHundredMegabyteLineIsRefusedAsTooLarge) {
     {
         std::ofstream out(dir_ / "long.hex", std::ios::binary);
         const std::string chunk(1 << 20, 'A');
@@ -161,7 +163,17 @@ TEST_F(HexCommands, FileWithAHundredMegabyteLineIsNotRecognised) {
     }
     const Result r = Run({"info", P("long.hex"), "--size", kSmall});
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_EQ(r.err, "velto hex info: " + P("long.hex") + ": Not a recognised hex format\n");
+    EXPECT_EQ(r.err, "velto hex info: " + P("long.hex") +
+                         " is larger than 2686976 bytes, the most a hex file of this memory "
+                         "can hold\n");
+}
+
+TEST_F(HexCommands, AnEndlessInputIsRefusedAtItsLimit) {
+    const Result r = Run({"info", "/dev/zero", "--size", "16"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err,
+              "velto hex info: /dev/zero is larger than 65856 bytes, the most a hex file of "
+              "this memory can hold\n");
 }
 
 TEST_F(HexCommands, ConvertFailureKeepsAnEarlierOutput) {

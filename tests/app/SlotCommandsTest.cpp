@@ -165,6 +165,70 @@ INSTANTIATE_TEST_SUITE_P(
                          {"firmware", "pack", "MISSING", "out.upd", "--version", "C0"}}),
     [](const ::testing::TestParamInfo<MissingInputCase>& param) { return param.param.name; });
 
+// An input that never ends (a device, a pipe) or does not fit its kind is refused at the
+// bound that fits the kind, naming it; it used to be read until memory ran out.
+class EndlessInput : public testing::SlotTool,
+                     public ::testing::WithParamInterface<MissingInputCase> {};
+
+TEST_P(EndlessInput, IsRefusedAtItsBoundNamingTheFile) {
+    Args args = GetParam().args;
+    InitSim(3);
+    std::replace(args.begin(), args.end(), std::string("MISSING"), std::string("/dev/zero"));
+    std::replace(args.begin(), args.end(), std::string("BLINK"), Blink18());
+    const testing::CliResult r = Run(args);
+    EXPECT_EQ(r.status, kExitFailure) << r.err;
+    EXPECT_TRUE(Contains(r.err, "/dev/zero is larger than ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, " bytes, the most ")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "bad_alloc")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EndlessInput,
+    ::testing::Values(MissingInputCase{"SlotBuild",
+                                       {"slot", "build", "MISSING", "--device", "PIC18F4550",
+                                        "--description", "d", "-o", "x.hex"}},
+                      MissingInputCase{"SlotBuildPic16",
+                                       {"slot", "build", "MISSING", "--device", "PIC16F877A",
+                                        "--description", "d", "-o", "x.hex"}},
+                      MissingInputCase{"SlotShow", {"slot", "show", "MISSING"}},
+                      MissingInputCase{"LoadUnit", {"load-unit", "MISSING", "--yes"}},
+                      MissingInputCase{"VerifyUnit", {"verify-unit", "MISSING"}},
+                      MissingInputCase{
+                          "FirmwarePack",
+                          {"firmware", "pack", "MISSING", "out.upd", "--version", "C0"}},
+                      MissingInputCase{"FirmwareCheck", {"firmware", "check", "MISSING"}}),
+    [](const ::testing::TestParamInfo<MissingInputCase>& param) { return param.param.name; });
+
+// Random bytes, or a device, where a profile belongs are refused naming the file; they used to
+// apply every default silently.
+TEST_F(SlotCommands, AFileThatIsNotAProfileIsRefusedNamingIt) {
+    const std::string random = Path("random.prj");
+    std::string bytes(8192, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+    }
+    testing::WriteTextFile(random, bytes);
+    const std::string notAProfile = random + " is not a profile: it has no [Progprofile] section\n";
+    const std::string device = "Cannot read /dev/zero (not a file)\n";
+    struct Case {
+        Args args;
+        std::string err;
+    };
+    for (const Case& c : {Case{{"profile", "show", random}, "velto profile show: " + notAProfile},
+                          Case{{"profile", "show", "/dev/zero"}, "velto profile show: " + device},
+                          Case{{"new", Blink18(), "--device", "PIC18F4550", "--description", "d",
+                                "--profile", random},
+                               notAProfile},
+                          Case{{"new", Blink18(), "--device", "PIC18F4550", "--description", "d",
+                                "--profile", "/dev/zero"},
+                               device}}) {
+        const testing::CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, kExitFailure) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+    }
+}
+
 TEST_F(SlotCommands, CodeBehindTheEepromSegmentIsBuiltAsCode) {
     const std::string hex = Path("eeprom-first.hex");
     WriteTextFile(hex, Config18() +

@@ -7,6 +7,7 @@
 #include "app/cli/CliCommand.h"
 #include "hex/HexFile.h"
 #include "hex/MemoryImage.h"
+#include "link/DataFlashPages.h"
 #include "sim/SimBridge.h"
 #include "support/TempDir.h"
 
@@ -129,6 +130,27 @@ TEST_F(UnitCommands, LoadListAndCopyATypeTwoProgrammer) {
     EXPECT_EQ(Run({"list"}).out,
               "The programmer holds no programs.\n"
               "Used: 0 of 8 slots, 0 of 4096 pages (4096 pages free)\n");
+}
+
+// A stop request (SIGINT, SIGTERM) ends a command that only reads at its next page; it used to
+// be noticed by writes and copies alone.
+TEST_F(UnitCommands, AStopRequestEndsAReadingCommandAtTheNextPage) {
+    InitSim("2");
+    const std::string unit = Path("three.prg");
+    ASSERT_EQ(HexFile::SaveToFile(unit, Type2Unit(3), HexFormat::IntelPlain), 0);
+    ASSERT_EQ(Run({"load-unit", unit, "--yes"}).status, kExitOk);
+    for (const Args& args : {Args{"list"}, Args{"verify-unit", unit}}) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        CliContext ctx{dir_ / "velto", in, out, err};
+        int asked = 0;
+        ctx.stopRequested = [&asked] { return ++asked > 0; };
+        EXPECT_EQ(RunVelto(ctx, args), kExitFailure) << args[0];
+        EXPECT_NE(err.str().find(kStoppedMessage), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("Slot number"), std::string::npos) << out.str();
+        EXPECT_GE(asked, 1);
+    }
 }
 
 // Without a terminal and without --yes a question counts as No; on a terminal the answer is

@@ -76,6 +76,7 @@ class CountingBridge final : public testing::ForwardingBridge {
     using ForwardingBridge::ForwardingBridge;
     FtStatus Write(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t& put) override {
         writes.push_back(count);
+        written.emplace_back(buffer, buffer + count);
         return ForwardingBridge::Write(buffer, count, put);
     }
 
@@ -85,6 +86,7 @@ class CountingBridge final : public testing::ForwardingBridge {
     }
 
     std::vector<std::uint32_t> writes;
+    std::vector<std::vector<std::uint8_t>> written;
 };
 
 class RecordingView final : public ProgressView {
@@ -218,6 +220,12 @@ TEST_P(FirmwareUpdateOverBothPaths,
     // Fuses already right: two reads, no writes, no reset pulse; every page is written, the
     // blank ones too.
     EXPECT_EQ(WaitsFromErase(), Concat({{1000, 45, 45, 45, 45}, Repeat(50, 128), {500, 500}}));
+    // Each fuse read is the seven bytes alone, without selecting the controller around them.
+    for (const std::vector<std::uint8_t>& read :
+         {std::vector<std::uint8_t>{0x31, 0x03, 0x00, 0x50, 0x00, 0xFF, 0xFF},
+          std::vector<std::uint8_t>{0x31, 0x03, 0x00, 0x58, 0x08, 0xFF, 0xFF}}) {
+        EXPECT_EQ(std::count(bridge_->written.begin(), bridge_->written.end(), read), 1);
+    }
     EXPECT_EQ(bridge_->Transfers(4 * 64 + 4), 128);
     EXPECT_EQ(bridge_->Transfers(4 * 128), 64);
     EXPECT_EQ(sim_->State().controller.lowFuse, 0xEF);

@@ -142,8 +142,20 @@ TEST_F(FirmwareFileOnDisk, MissingFileIsNotFoundWithItsPath) {
     const auto missing = dir_ / "FirmWare" / "none.upd";
     EXPECT_EQ(MessageOf([&] { ReadFirmwareFile(missing, 0xC0); }),
               "Firmware file not found\r" + missing.string() + "\rClosing...");
+}
+
+// A folder where the file belongs is named as one: "not found" sent users looking for a file
+// that was there.
+TEST_F(FirmwareFileOnDisk, AFolderIsToldAsAFolder) {
     EXPECT_EQ(MessageOf([&] { ReadFirmwareFile(dir_.Path(), 0xC0); }),
-              "Firmware file not found\r" + dir_.Path().string() + "\rClosing...");
+              "Firmware file is a folder\r" + dir_.Path().string() + "\rClosing...");
+}
+
+// A firmware file is small; one that never ends is refused at its bound, naming it.
+TEST_F(FirmwareFileOnDisk, AnEndlessFileIsRefusedAtItsBound) {
+    EXPECT_EQ(MessageOf([&] { ReadFirmwareFile("/dev/zero", 0xC0); }),
+              "/dev/zero is larger than 8388608 bytes, the most a firmware file can hold"
+              "\rClosing...");
 }
 
 class FirmwareForController : public ::testing::Test {

@@ -1,13 +1,21 @@
-// A HEX file built into a slot for a device of each family, every question answered Yes. The
-// first byte picks the device; a slot that is built has the programmer's slot size.
+// A HEX file converted and assembled into a slot for a device of each family, every question
+// answered Yes: the steps of a New after the check of the file. The first byte picks the
+// device, the rest is the HEX file's text (seeded with the HEX files of tests/data). A slot
+// that is assembled has the programmer's slot size.
+//
+// The check of the file against the device reads it into a 16 MiB image and scans it all; run
+// for every input, it held the fuzzer to a few inputs a second, so it stays out of this target.
 #include <array>
 #include <cstdlib>
 
 #include "FuzzSupport.h"
 #include "link/ProgrammerLink.h"
+#include "slot/ConvertHex.h"
 #include "slot/PicFamily.h"
+#include "slot/SlotAssembly.h"
 #include "slot/SlotBuild.h"
 #include "slot/SlotGeometry.h"
+#include "slot/SlotHeader.h"
 #include "slot/UploadDevice.h"
 
 namespace {
@@ -34,6 +42,23 @@ constexpr std::array<Choice, 5> kChoices{{{"PIC18F4550", velto::PicFamily::Pic18
                                           {"PIC18F46J50", velto::PicFamily::Pic18J},
                                           {"PIC18F45K22", velto::PicFamily::Pic18K}}};
 
+// The device records, read once from the database written once: the devices never change.
+std::array<velto::SlotBuildRecord, kChoices.size()> ReadDevices() {
+    using namespace velto;
+    const std::filesystem::path program = fuzz::WorkFolder() / "program";
+    std::filesystem::create_directories(program);
+    fuzz::WriteInput("program/DEVICES.INI", kDevices);
+    std::array<SlotBuildRecord, kChoices.size()> records;
+    for (std::size_t i = 0; i < kChoices.size(); ++i) {
+        records[i].Family = kChoices[i].family;
+        records[i].DeviceName = kChoices[i].device;
+        if (ReadDeviceForUpload(program, kChoices[i].device, records[i])) {
+            std::abort();
+        }
+    }
+    return records;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,17 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const std::filesystem::path program = fuzz::WorkFolder() / "program";
-    std::filesystem::create_directories(program);
-    fuzz::WriteInput("program/DEVICES.INI", kDevices);
-    const Choice& choice = kChoices[data[0] % kChoices.size()];
-    const auto hex = fuzz::WriteInput("user.hex", fuzz::AsText(data + 1, size - 1));
-
-    SlotBuildRecord record;
-    record.Family = choice.family;
-    record.DeviceName = choice.device;
-    record.HexFileName = hex.string();
-    if (ReadDeviceForUpload(program, choice.device, record)) {
+    static const std::array<SlotBuildRecord, kChoices.size()> devices = ReadDevices();
+    const std::size_t choice = data[0] % kChoices.size();
+    SlotBuildRecord record = devices[choice];
+    record.HexFileName = fuzz::WriteInput("user.hex", fuzz::AsText(data + 1, size - 1)).string();
+    if (DeviceDataFault(record)) {
         std::abort();
     }
     const ProgrammerTypeInfo& row = *ProgrammerTypeRow(3);
@@ -59,14 +78,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           .DataFlashSize = row.DataFlashSize,
                           .SlotBlockSize = row.SlotBlockSize,
                           .PageSize = row.PageSize};
-    SlotDirectory entries;
     fuzz::YesPrompter prompts;
     const SlotOptions options;
-    const SlotBuildContext context{record, geometry, entries, prompts, [&] { return options; },
-                                   {},     {}};
-    const SlotBuildResult built = BuildSlot(context, SlotRequest{UploadMode::New, "Fuzz", 0});
-    if (built.Outcome == CommandOutcome::Done &&
-        built.SlotImage.Size() != static_cast<std::uint32_t>(geometry.SlotBlockSize)) {
+    ConvertedProgram program;
+    const ConversionContext conversion{record, prompts, options.PreserveData,
+                                       options.MaskUnusedFuses, false};
+    if (ConvertProgram(conversion, program) != CommandOutcome::Done) {
+        return 0;
+    }
+    const SlotDirectory entries;
+    const auto prepared =
+        PrepareEntry(SlotRequest{UploadMode::New, "Fuzz", 0}, entries, record, 3, prompts);
+    if (!prepared) {
+        return 0;
+    }
+    MemoryImage header(kHeaderImageSize);
+    try {
+        BuildHeader(header, record, options, prompts);
+    } catch (const HeaderTextError&) {
+        return 0;
+    }
+    AssembledSlot slot;
+    const AssemblyContext assembly{header,   record,          options, program,
+                                   geometry, UploadMode::New, prompts};
+    if (AssembleSlot(assembly, *prepared, slot) == CommandOutcome::Done &&
+        slot.Image.Size() != static_cast<std::uint32_t>(geometry.SlotBlockSize)) {
         std::abort();
     }
     return 0;

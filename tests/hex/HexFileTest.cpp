@@ -245,7 +245,7 @@ TEST(LoadFromFile, ReadsAFileWithMixedLineEnds) {
     TempDir dir;
     WriteTextFile(dir / "in.hex", ":020000040001F9\r:0100000055AA\n:00000001FF\r\n");
     MemoryImage image(0x20000);
-    EXPECT_EQ(ReadTextLines(dir / "in.hex").size(), 3u);
+    EXPECT_EQ(ReadTextLines(dir / "in.hex", 1 << 20).size(), 3u);
     EXPECT_EQ(HexFile::LoadFromFile(dir / "in.hex", image, HexFormat::Unknown), 0);
     EXPECT_EQ(image.GetValue(0x10000), 0x55);
 }
@@ -449,7 +449,7 @@ TEST_P(RoundTrip, ReadsBackTheImageWritten) {
     ExpectSameImage(image, back);
     // The text is read back as the family it was written in.
     const std::optional<HexFormat> detected =
-        HexFile::DetectFormat(ReadTextLines(dir / "image.txt"));
+        HexFile::DetectFormat(ReadTextLines(dir / "image.txt", 1 << 26));
     ASSERT_TRUE(detected.has_value());
     EXPECT_EQ((HexFormatCode(*detected) - 1) / 3, (HexFormatCode(format) - 1) / 3)
         << HexFormatCode(*detected);
@@ -462,7 +462,7 @@ TEST_P(RoundTrip, TellsWhetherTheEndRecordWasRead) {
     const MemoryImage image = PatternImage(0x1000);
     TempDir dir;
     ASSERT_EQ(HexFile::SaveToFile(dir / "whole.txt", image, format), 0);
-    std::vector<std::string> lines = ReadTextLines(dir / "whole.txt");
+    std::vector<std::string> lines = ReadTextLines(dir / "whole.txt", 1 << 26);
     MemoryImage back(image.Size());
     HexEnding ending = HexEnding::Missing;
     ASSERT_EQ(HexFile::LoadFromFile(dir / "whole.txt", back, HexFormat::Unknown, &ending), 0);
@@ -655,7 +655,7 @@ void WithStandardInput(const std::string& text, Read read) {
 // "-" reads standard input to its end: `cat prog.hex | velto hex info -`.
 TEST(HexFile, DashReadsStandardInput) {
     const std::string text = ":0400000001020304F2\r\n:00000001FF\r\n";
-    WithStandardInput(text, [&] { EXPECT_EQ(ReadFileText("-"), text); });
+    WithStandardInput(text, [&] { EXPECT_EQ(ReadFileText("-", 1 << 20), text); });
     MemoryImage image(16);
     WithStandardInput(text, [&] { EXPECT_EQ(LoadHexFile("-", image), HexFormat::IntelPlain); });
     EXPECT_EQ(image.GetValue(3), 0x04);

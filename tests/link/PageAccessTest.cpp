@@ -480,12 +480,20 @@ class ScriptedTagProg : public ProgrammerLink {
 
 TEST_P(PageAccessOverBothPaths, TheTagTellsWhetherTheSameProgrammerIsStillThere) {
     Identified(3);
+    // Told by the commands the programmer carried out: a random tag byte of 0x4E looks like
+    // 'N' in the byte trace.
+    const auto asked = [this] { return sim_->FirmwareCommandsRun('N'); };
+    const auto set = [this] { return sim_->FirmwareCommandsRun('n'); };
+    const std::uint64_t askedBefore = asked();
+    const std::uint64_t setBefore = set();
     EXPECT_TRUE(prog_->CheckSameProgrammer());  // fresh run: sets a tag, asks nothing
-    EXPECT_FALSE(TraceHasWrite("31 00 00 4E"));
+    EXPECT_EQ(asked(), askedBefore);
+    EXPECT_EQ(set(), setBefore + 1);
     EXPECT_NE(prog_->ProgrammerTag, 0);
     EXPECT_EQ(sim_->ProgrammerTag(), prog_->ProgrammerTag);
     EXPECT_TRUE(prog_->CheckSameProgrammer());
-    EXPECT_TRUE(TraceHasWrite("31 00 00 4E"));
+    EXPECT_EQ(asked(), askedBefore + 1);
+    EXPECT_EQ(set(), setBefore + 1);
 
     sim_->PowerCycle();  // another programmer, or the same one after losing power
     EXPECT_FALSE(prog_->CheckSameProgrammer());
@@ -499,11 +507,12 @@ TEST_F(PageAccess, ADrawnTagOfZeroIsDrawnAgainNextTime) {
     prog.ProgramFolder = dir_.Path();
     prog.IdentifyProgrammer();
     prog.tags = {0, 0x1234};
+    const std::uint64_t asked = sim_->FirmwareCommandsRun('N');
     EXPECT_TRUE(prog.CheckSameProgrammer());
     EXPECT_EQ(prog.ProgrammerTag, 0);
     EXPECT_TRUE(prog.CheckSameProgrammer());
     EXPECT_EQ(prog.ProgrammerTag, 0x1234);
-    EXPECT_FALSE(TraceHasWrite("31 00 00 4E"));
+    EXPECT_EQ(sim_->FirmwareCommandsRun('N'), asked);
 }
 
 TEST(ProgrammerTags, NeitherZeroNorABadCommandMarkerIsUsable) {

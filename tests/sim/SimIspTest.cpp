@@ -179,16 +179,17 @@ TEST(SimIsp, InstructionsBeforeProgrammingEnableAreIgnored) {
     EXPECT_FALSE(bridge.State().firmwareVersion.has_value());
 }
 
-// Held in reset, the controller listens only while the select line (high-byte bit 2) is low.
-TEST(SimIsp, ProgrammingInterfaceAnswersOnlyWhileSelected) {
+// Held in reset, the controller takes its programming instructions whatever the select line
+// (high-byte bit 2) says: reset alone enables serial programming, and the update reads the
+// fuses with the select line high.
+TEST(SimIsp, ProgrammingInterfaceAnswersInResetWhateverTheSelectLine) {
     SimBridge bridge(MakeState(0, 0xC1));
     Wire wire(bridge);
     wire.Connect();  // select line low
     EXPECT_EQ(wire.ProgrammingEnable().at(2), 0x53);
     wire.Send({0x82, 0x05, 0x0F});  // deselected
-    EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x00, 0xFF}), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    wire.Transfer({0xAC, 0x80, 0xFF, 0xFF});
-    EXPECT_EQ(bridge.State().firmwareVersion, 0xC1);
+    wire.Send({0x31, 0x03, 0x00, 0x30, 0xFF, 0x00, 0xFF});
+    EXPECT_EQ(wire.Take(4).at(3), 0x1E);
     wire.Send({0x82, 0x01, 0x0F});  // selected again
     EXPECT_EQ(wire.Transfer({0x30, 0xFF, 0x01, 0xFF}).at(3), 0x93);
 }

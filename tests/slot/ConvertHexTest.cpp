@@ -71,6 +71,21 @@ TEST_F(ConvertTest, Pic18ConfigurationBlockEndsAtTheUserIdMarkerWhichIsStillRead
     ExpectSameBytes(program.Code, Code(JoinLines({":00000001FF"})));
 }
 
+// A tool may write the configuration block first, with the code's extended address record and
+// the code right behind it: the block ends there, and the code is the slot's.
+TEST_F(ConvertTest, Pic18ConfigurationBlockFollowedDirectlyByCodeIsRead) {
+    const std::string code = HexRecord(0x10, {0xDE, 0xAD, 0xBE, 0xEF});
+    f.data.HexFileName = Hex(JoinLines({":020000040030CA", HexRecord(0, {1, 2, 3, 4, 5, 6, 7, 8}),
+                                        ":020000040000FA", code, ":00000001FF"}))
+                             .string();
+    program = Split();
+    EXPECT_EQ(f.data.NoConfigData, 0);
+    EXPECT_EQ(f.data.ConfigBytes,
+              (Config{1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    ExpectSameBytes(program.Code, Code(JoinLines({":020000040000FA", code, ":00000001FF"})));
+    EXPECT_FALSE(program.PlacementFault);
+}
+
 // A tool may write the ID locations in several records, or start past 0x200000: each byte goes
 // to its own ID location, and none of them lands in the code.
 TEST_F(ConvertTest, Pic18UserIdInSeveralRecordsKeepsEachByteAtItsAddress) {

@@ -19,8 +19,8 @@ namespace {
 // The database shipped with the program, and devices it does not hold: two baseline devices
 // and a mid-range one without data EEPROM.
 std::filesystem::path CheckDatabase(const std::filesystem::path& folder) {
-    const std::string shipped =
-        ReadFileText(std::filesystem::path(VELTO_TEST_DATA) / ".." / ".." / "data" / "DEVICES.INI");
+    const std::string shipped = ReadFileText(
+        std::filesystem::path(VELTO_TEST_DATA) / ".." / ".." / "data" / "DEVICES.INI", 1 << 20);
     const auto path = folder / "devices.ini";
     WriteTextFile(path, shipped +
                             "\r\n[PIC16F54]\r\nFlashSize=1024\r\nColumn=3\r\nFuses=0F00\r\n"

@@ -579,19 +579,43 @@ INSTANTIATE_TEST_SUITE_P(
                          "FlashSize=32768\r\nEraseBlocks=256\r\n",
                          "EraseBlocks 256 cannot be used (0 to 255)"},
         DeviceNumberCase{"FlagNotOneOrZero", PicFamily::Pic18F, "FlashSize=32768\r\nnoLVP=yes\r\n",
-                         "noLVP \"yes\" is not 1 or 0"}),
+                         "noLVP \"yes\" is not 1 or 0"},
+        // Each value goes into one header byte (the erase command into two).
+        DeviceNumberCase{"EraseTimeBeyondAByte", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nEraseTime=256\r\n",
+                         "EraseTime 256 cannot be used (0 to 255)"},
+        DeviceNumberCase{"EraseTimeOfAWord", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nEraseTime=65535\r\n",
+                         "EraseTime 65535 cannot be used (0 to 255)"},
+        DeviceNumberCase{"ProgTimeBeyondAByte", PicFamily::Pic18K,
+                         "FlashSize=32768\r\nProgTime=256\r\n",
+                         "ProgTime 256 cannot be used (0 to 255)"},
+        DeviceNumberCase{"BufferSizeBeyondAByte", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nBufferSize=256\r\n",
+                         "BufferSize 256 cannot be used (1 to 255)"},
+        DeviceNumberCase{"EraseCommandOfThreeBytes", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nEraseCMD=8B0F00\r\n",
+                         "EraseCMD \"8B0F00\" is not 4 hex digits"},
+        DeviceNumberCase{"EraseCommandOfOneByte", PicFamily::Pic18F,
+                         "FlashSize=32768\r\nEraseCMD=8B\r\n",
+                         "EraseCMD \"8B\" is not 4 hex digits"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeviceNumbers, AtTheirLimitsAreRead) {
     BuildFixture f;
     WriteTextFile(f.program / "devices.ini",
                   "[PIC16F1939]\r\nFlashSize=$10000\r\nColumn=12\r\nEEPROMSIZE=61696\r\n"
-                  "FuseCount=8\r\nBlockSize=65535\r\nnoLVP=1\r\n");
+                  "FuseCount=8\r\nBlockSize=65535\r\nnoLVP=1\r\nEraseTime=255\r\nProgTime=255\r\n"
+                  "BufferSize=255\r\nEraseCMD=8B0F\r\n");
     f.data.Family = PicFamily::Pic16F;
     ASSERT_FALSE(ReadDeviceForUpload(f.program, "PIC16F1939", f.data));
     EXPECT_EQ(f.data.FlashSize, 0x10000);
     EXPECT_EQ(f.data.EepromSize, 61696);
     EXPECT_EQ(f.data.BlockSize, 65535);
+    EXPECT_EQ(f.data.EraseTime, 255);
+    EXPECT_EQ(f.data.ProgTime, 255);
+    EXPECT_EQ(f.data.BufferSize, 255);
+    EXPECT_EQ(f.data.EraseCmd, "8B0F");
     EXPECT_TRUE(f.data.NoLvp);
 }
 

@@ -88,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                        0x12u, "code at address 0x0012 differs: the slot holds 0x00"},
         DifferenceCase{"Eeprom", [](auto& b) { b[1024 + 2] = 0x00; }, SlotDifferenceKind::Eeprom,
                        2u, "EEPROM at address 0x0002"},
+        DifferenceCase{"FirstEepromByte", [](auto& b) { b[1024] = 0x00; },
+                       SlotDifferenceKind::Eeprom, 0u, "EEPROM at address 0x0000"},
+        DifferenceCase{"LastCodeByte", [](auto& b) { b[128 + 31] = 0x00; },
+                       SlotDifferenceKind::Code, 31u, "code at address 0x001F"},
+        DifferenceCase{"DescriptionsLastCharacter", [](auto& b) { b[6 + 31] = 'X'; },
+                       SlotDifferenceKind::Description, std::nullopt, "X\", the check \"Blink\""},
+        // Bytes no field describes still belong to the slot the programmer burns from.
+        DifferenceCase{"UndescribedHeaderByte", [](auto& b) { b[80] = 0x12; },
+                       SlotDifferenceKind::Length, std::nullopt, "its lengths differ"},
+        DifferenceCase{"MarkByte", [](auto& b) { b[2] = 0x01; }, SlotDifferenceKind::Length,
+                       std::nullopt, "its lengths differ"},
         DifferenceCase{"Shorter",
                        [](auto& b) {
                            b.resize(1024 + 2);
@@ -96,16 +107,35 @@ INSTANTIATE_TEST_SUITE_P(
                        SlotDifferenceKind::Length, std::nullopt, "the slot is shorter"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// A PIC16 slot counts code addresses in 14-bit words, two bytes each.
-TEST(FirstDifferenceOnPic16, CountsWords) {
+// A PIC16 slot counts code addresses in 14-bit words, two bytes each; the PIC18 families
+// count bytes.
+struct FamilyAddressCase {
+    const char* name;
+    std::uint8_t options45;
+    std::uint8_t options47;
+    std::uint32_t address;
+};
+
+class FirstDifferenceByFamily : public ::testing::TestWithParam<FamilyAddressCase> {};
+
+TEST_P(FirstDifferenceByFamily, CountsCodeAddressesAsTheFamilyDoes) {
     std::vector<std::uint8_t> built = Slot();
-    built[45] = 0x84;  // the PIC16 family bit
+    built[45] = GetParam().options45;
+    built[47] = GetParam().options47;
     std::vector<std::uint8_t> held = built;
     held[128 + 0x12] = 0x00;
     const auto difference = FirstSlotDifference(held, built, 3, 1024);
     ASSERT_TRUE(difference);
-    EXPECT_EQ(difference->Address, 0x09u);
+    EXPECT_EQ(difference->Kind, SlotDifferenceKind::Code);
+    EXPECT_EQ(difference->Address, GetParam().address);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, FirstDifferenceByFamily,
+                         ::testing::Values(FamilyAddressCase{"Pic16", 0x84, 0x00, 0x09},
+                                           FamilyAddressCase{"Pic18F", 0x80, 0x00, 0x12},
+                                           FamilyAddressCase{"Pic18J", 0x80, 0x80, 0x12},
+                                           FamilyAddressCase{"Pic18K", 0x80, 0x20, 0x12}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The used length follows the header: the code, or up to the end of the data EEPROM, whose
 // start counts pages on the slot-list programmers and bytes on the one-program ones.
@@ -125,7 +155,9 @@ TEST(SlotUsedLength, FollowsTheHeader) {
     header[91] = 0x02;
     header[92] = 0x00;
     EXPECT_EQ(SlotUsedLength(header, 3, 1024), 512 * 1024 + 256);
+    EXPECT_EQ(SlotUsedLength(header, 2, 512), 512 * 512 + 256) << "pages on the 8-way type";
     EXPECT_EQ(SlotUsedLength(header, 0, 264), 512 + 256) << "bytes on the one-program types";
+    EXPECT_EQ(SlotUsedLength(header, 1, 264), 512 + 256);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,51 @@ TEST_F(ProfileTest, TextLinesShowEveryKeyInOrderWithDefaults) {
                   "VDDVoltage = 0",    "UnusedFuses = 0",   "ProgramOps = 2",
                   "ProgramMode = 1",   "KonOld = 0"}));
 }
+
+// A file without the profile's section is not a profile: applying it would silently reset
+// every option to its default.
+struct NotAProfileCase {
+    const char* name;
+    std::string content;
+};
+
+class NotAProfile : public ProfileTest, public ::testing::WithParamInterface<NotAProfileCase> {};
+
+TEST_P(NotAProfile, IsRefusedNamingTheFileAndChangesNothing) {
+    const auto path = Profile(GetParam().content);
+    const std::string text = path.string() + " is not a profile: it has no [Progprofile] section";
+    try {
+        ProfileTextLines(path);
+        ADD_FAILURE() << "shown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
+    SetUpSlot();
+    const std::string hexFile = data.HexFileName;
+    dialogs.ExpectFile(path.string())
+        .Expect(MsgKind::Error, "", text, MsgButtons::Ok, MsgResult::Ok);
+    window.LoadProfileButton.Click();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(window.ProgramCountSpin.Value(), 321);
+    EXPECT_EQ(data.HexFileName, hexFile);
+}
+
+std::string RandomBytes() {
+    std::string bytes(4096, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotAProfile,
+    ::testing::Values(NotAProfileCase{"Empty", ""},
+                      NotAProfileCase{"Zeros", std::string(512, '\0')},
+                      NotAProfileCase{"RandomBytes", RandomBytes()},
+                      NotAProfileCase{"SettingsFile", "[AppSetting]\r\nProgCount=5\r\n"},
+                      NotAProfileCase{"KeysWithoutSection", "ProgCount=5\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ProfileNameTest, ANameWithoutExtensionGetsPrj) {
     EXPECT_EQ(WithProfileExtension("/a/line3"), "/a/line3.prj");

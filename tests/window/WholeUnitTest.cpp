@@ -531,6 +531,8 @@ struct CodeCase {
     std::uint16_t nextPage;
     std::uint32_t codeLength;  // header bytes 38-40
     bool loads;
+    // The refusal after "Programmer file FILE is "; empty: the slot ends beyond the data.
+    std::string refusal;
 };
 
 class LoneHeader : public ::testing::TestWithParam<CodeCase> {};
@@ -548,7 +550,10 @@ TEST_P(LoneHeader, LoadsOnlyWhenTheFileHoldsItsSlot) {
     image.SetValue(128, 0x12);  // the first code byte
     ASSERT_EQ(HexFile::SaveToFile(file, image, HexFormat::IntelPlain), 0);
     if (!c.loads) {
-        ExpectRefused(f, file, IncompleteText(file, "slot 001 ends beyond the file's data"));
+        ExpectRefused(f, file,
+                      c.refusal.empty()
+                          ? IncompleteText(file, "slot 001 ends beyond the file's data")
+                          : "Programmer file " + file + " is " + c.refusal);
         return;
     }
     f.prompter.Expect(MsgKind::Warning, "", kLoadQuestion, MsgButtons::YesNo, MsgResult::Yes)
@@ -559,14 +564,58 @@ TEST_P(LoneHeader, LoadsOnlyWhenTheFileHoldsItsSlot) {
     EXPECT_TRUE(std::equal(h.begin(), h.end(), f.bridge.State().dataFlash.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, LoneHeader,
-                         ::testing::Values(CodeCase{"NoCode", 0xFFFF, 0xFFFFFF, true},
-                                           CodeCase{"CodeWithinTheWrittenPage", 0xFFFF, 896, true},
-                                           CodeCase{"CodeBeyondTheWrittenPage", 0xFFFF, 897, false},
-                                           CodeCase{"CodeLongerThanAnySlot", 0xFFFF, 264192, true},
-                                           CodeCase{"ChainGoesOnIntoTheDataFlash", 258, 0, false},
-                                           CodeCase{"ChainLeavesTheDataFlash", 8192, 0, true}),
-                         CaseName<CodeCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Slots, LoneHeader,
+    ::testing::Values(CodeCase{"NoCode", 0xFFFF, 0xFFFFFF, true, ""},
+                      CodeCase{"CodeWithinTheWrittenPage", 0xFFFF, 896, true, ""},
+                      CodeCase{"CodeBeyondTheWrittenPage", 0xFFFF, 897, false, ""},
+                      CodeCase{"CodeLongerThanAnySlot", 0xFFFF, 264192, true, ""},
+                      CodeCase{"ChainGoesOnIntoTheDataFlash", 258, 0, false, ""},
+                      CodeCase{"ChainLeavesTheDataFlash", 8192, 0, false,
+                               "damaged: slot 001 names page 8192 as the "
+                               "next slot, beyond the programmer's 8192 "
+                               "pages"}),
+    CaseName<CodeCase>);
+
+// A directory chain the programmer could not follow: a header that names itself or an earlier
+// slot (the list used to show slot 1 thirty-one times) or a page beyond the DataFlash. Refused
+// before the link is opened, naming the slot.
+struct ChainCase {
+    const char* name;
+    std::uint32_t slotAt;  // image offset of the header whose next page is changed
+    std::uint16_t nextPage;
+    const char* why;
+};
+
+class BrokenChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(BrokenChain, IsRefusedBeforeAnythingIsWritten) {
+    const ChainCase& c = GetParam();
+    WholeUnit f(2, 6);
+    MemoryImage image = LoadUnitFile(kThreeSlots, 2097152);
+    image.SetValue(c.slotAt, static_cast<std::uint8_t>(c.nextPage & 0xFF));
+    image.SetValue(c.slotAt + 1, static_cast<std::uint8_t>(c.nextPage >> 8));
+    const std::string file = f.File("chain.prg").string();
+    ASSERT_EQ(HexFile::SaveToFile(file, image, HexFormat::IntelPlain), 0);
+    ExpectRefused(f, file, "Programmer file " + file + " is damaged: " + c.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, BrokenChain,
+    ::testing::Values(
+        ChainCase{"SlotOneNamesItself", 0, 0,
+                  "slot 001 names slot 001 as the next slot, so the programmer's list would "
+                  "never end"},
+        ChainCase{"SlotThreeNamesSlotTwo", 1024 * 512, 512,
+                  "slot 003 names slot 002 as the next slot, so the programmer's list would "
+                  "never end"},
+        ChainCase{"SlotOneNamesAPageBeyondTheDataFlash", 0, 60000,
+                  "slot 001 names page 60000 as the next slot, beyond the programmer's 4096 "
+                  "pages"},
+        ChainCase{"SlotTwoNamesTheFirstPageBeyond", 512 * 512, 4096,
+                  "slot 002 names page 4096 as the next slot, beyond the programmer's 4096 "
+                  "pages"}),
+    CaseName<ChainCase>);
 
 // Blank pages inside a slot are written too: the file stands for the whole unit.
 TEST(LoadUnit, BlankPagesOfTheFileOverwriteOldData) {

@@ -171,7 +171,7 @@ int RunCheckCommand(CliContext& ctx, const Args& args) {
     CheckRequest request;
     CommandLine line("velto check", PrintCheckHelp);
     CLI::App& app = line.App();
-    app.add_option("SLOT", request.slot, "slot number")->required()->check(CLI::Range(1, 31));
+    app.add_option("SLOT", request.slot, "slot number")->required()->transform(SlotNumberCheck());
     app.add_option("HEXFILE", request.hexFile, "HEX file")->required();
     app.add_option("--device", request.device, "the device the slot must be for");
     app.add_option("--description", request.description, "the description the slot must have");

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "store/AtomicFile.h"
+#include "store/InputFile.h"
 
 namespace velto::cli {
 
@@ -23,15 +24,8 @@ bool InputReadable(CliContext& ctx, std::string_view command, const std::string&
                    "called -)\n";
         return false;
     }
-    int error = 0;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = EISDIR;
-    } else if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-    } else {
-        error = errno;
-    }
+    // Opened without waiting: a FIFO that nobody writes into must not hang the command here.
+    const int error = InputOpenError(path);
     if (error == 0) {
         return true;
     }

@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/cli/CommandExamples.h"
@@ -34,6 +36,26 @@ std::optional<int> CommandLine::Parse(CliContext& ctx, const Args& args) {
         ctx.err << path_ << ": " << message << ". Run '" << path_ << " --help'.\n";
         return kExitUsage;
     }
+}
+
+CLI::Validator SlotNumberCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits =
+                !text.empty() && text.size() <= 2 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const int value = digits ? std::stoi(text) : 0;
+            if (value >= 1 && value <= 31) {
+                // Without its leading zero: "08" is not read as an octal number.
+                text = std::to_string(value);
+                return {};
+            }
+            std::string message = "'";
+            message += text;
+            message += "' is not a slot number: give a decimal number from 1 to 31";
+            return message;
+        },
+        "1..31");
 }
 
 CLI::Option* AddYesFlag(CLI::App& app, bool& yes) {

@@ -33,6 +33,11 @@ class CommandLine {
     bool ignoredYes_ = false;
 };
 
+// A slot number as every command takes it: decimal digits only, 1 to 31. Blanks, signs, hex
+// ("0x1") and exponents ("1e0") are refused alike, naming the text given. A transform (it
+// drops a leading zero): add it with Option::transform.
+CLI::Validator SlotNumberCheck();
+
 // "--yes": answer Yes to every question.
 CLI::Option* AddYesFlag(CLI::App& app, bool& yes);
 // "--update-firmware": take the firmware update that identification offers. --yes never does:

@@ -169,7 +169,7 @@ int Pack(CliContext& ctx, const Args& args) {
     }
     std::optional<std::string> hexText;
     try {
-        hexText = ReadFileText(in);
+        hexText = ReadFileText(in, HexTextLimit(controller->flashSize));
     } catch (const std::exception& e) {
         return Fail(ctx, e.what());
     }

@@ -11,6 +11,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProgrammerSession.h"
 #include "app/cli/SlotSetup.h"
+#include "dataflash/SlotEntry.h"
 #include "dataflash/SlotFingerprint.h"
 #include "ports/CommandOutcome.h"
 #include "window/ProfileCommands.h"
@@ -141,7 +142,7 @@ int RunUpload(CliContext& ctx, const Args& args, Upload kind) {
     CommandLine line(command, replace ? PrintReplaceHelp : PrintNewHelp);
     CLI::App& app = line.App();
     if (replace) {
-        app.add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+        app.add_option("SLOT", slot, "slot number")->required()->transform(SlotNumberCheck());
     }
     app.add_option("HEXFILE", source.hexFile, "HEX file")->required();
     app.add_option("--devices", devices, "device database");
@@ -191,7 +192,7 @@ int RunDeleteCommand(CliContext& ctx, const Args& args) {
     bool yes = false;
     bool verify = true;
     CommandLine line("velto delete", PrintDeleteHelp);
-    line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+    line.App().add_option("SLOT", slot, "slot number")->required()->transform(SlotNumberCheck());
     AddVerifyFlags(line.App(), verify);
     AddYesFlag(line.App(), yes);
     bool updateFirmware = false;
@@ -264,12 +265,34 @@ int RunFindCommand(CliContext& ctx, const Args& args) {
     return kExitOk;
 }
 
+namespace {
+
+// Where `details --save-profile` writes: the file named, with ".prj" added when it has no
+// extension; a folder gets a profile named after the slot's HEX file inside it (it used to get
+// a file named after the folder beside it).
+std::filesystem::path DetailsProfilePath(const std::string& given, const SlotEntry& entry,
+                                         int slot) {
+    const std::filesystem::path named = std::filesystem::absolute(given);
+    std::error_code error;
+    if (!std::filesystem::is_directory(named, error)) {
+        return WithProfileExtension(named);
+    }
+    std::string stem = std::filesystem::path(TrimPadding(entry.Filename())).stem().string();
+    if (stem.empty()) {
+        stem = "slot";
+        stem += SlotNumberText(slot);
+    }
+    return named / (stem + ".prj");
+}
+
+}  // namespace
+
 int RunDetailsCommand(CliContext& ctx, const Args& args) {
     int slot = 0;
     std::optional<std::string> devices;
     std::optional<std::string> profile;
     CommandLine line("velto details", PrintDetailsHelp);
-    line.App().add_option("SLOT", slot, "slot number")->required()->check(CLI::Range(1, 31));
+    line.App().add_option("SLOT", slot, "slot number")->required()->transform(SlotNumberCheck());
     line.App().add_option("--devices", devices, "device database");
     line.App().add_option("--save-profile", profile, "profile to write");
     bool json = false;
@@ -315,8 +338,7 @@ int RunDetailsCommand(CliContext& ctx, const Args& args) {
                     return kExitFailure;
                 }
                 // The profile names the slot's file in the folder of the profile.
-                const std::filesystem::path path =
-                    std::filesystem::absolute(WithProfileExtension(*profile));
+                const std::filesystem::path path = DetailsProfilePath(*profile, entry, slot);
                 form.SlotOptions().UseHexFile(path.parent_path() / "" /
                                               TrimPadding(entry.Filename()));
                 form.Profiles().SaveProfileTo(path);

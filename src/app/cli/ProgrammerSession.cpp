@@ -75,6 +75,9 @@ std::unique_ptr<shared::LinkSelection> SelectLink(CliContext& ctx,
     if (ctx.verbose) {
         selection->TraceCallsTo(ctx.err);
     }
+    if (selection->TraceWarning()) {
+        ctx.err << "velto: warning: " << *selection->TraceWarning() << "\n";
+    }
     return selection;
 }
 

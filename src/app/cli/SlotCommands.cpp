@@ -256,7 +256,7 @@ int RunShow(CliContext& ctx, const Args& args) {
     CommandLine line("velto slot show", PrintShowHelp);
     CLI::App& app = line.App();
     app.add_option("FILE", file, "slot or whole-unit file");
-    app.add_option("--slot", slot, "slot number")->check(CLI::Range(1, 31));
+    app.add_option("--slot", slot, "slot number")->transform(SlotNumberCheck());
     app.add_option("--type", type, "programmer type")->check(CLI::Range(0, 3));
     bool updateFirmware = false;
     AddUpdateFirmwareFlag(app, updateFirmware);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 
 #include "dataflash/SlotEntry.h"
 #include "slot/DeviceDatabase.h"
 #include "store/Blanks.h"
 #include "store/ProgramFiles.h"
+#include "window/ProfileCommands.h"
 #include "window/SlotOptionsFromWindow.h"
 
 namespace velto::cli {
@@ -131,6 +133,14 @@ std::optional<int> CheckSlotSource(CliContext& ctx, std::string_view command,
                           (!devices || InputReadable(ctx, command, *devices));
     if (!readable) {
         return kExitFailure;
+    }
+    if (source.profile) {
+        try {
+            CheckIsProfile(*source.profile);
+        } catch (const std::runtime_error& e) {
+            ctx.err << command << ": " << e.what() << "\n";
+            return kExitFailure;
+        }
     }
     return std::nullopt;
 }

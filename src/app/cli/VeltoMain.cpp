@@ -1,11 +1,12 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -45,15 +46,24 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
-    // A second signal ends the process at once; the next Read repairs what is left.
-    std::signal(signal, SIG_DFL);
+}
+
+// The handler is reset once it has run, so a second signal ends the process at once (the next
+// Read repairs what is left). System calls are not resumed after it: a command waiting for a
+// pipe, a device or an answer on the terminal ends instead of ignoring the signal.
+void CatchStopSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    CatchStopSignal(SIGINT);
+    CatchStopSignal(SIGTERM);
     velto::cli::CliContext ctx{ExecutablePath(argv[0]),
                                std::cin,
                                std::cout,
@@ -64,6 +74,9 @@ int main(int argc, char** argv) {
     int status = velto::cli::kExitFailure;
     try {
         status = velto::cli::RunVelto(ctx, velto::cli::Args(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // The library's own text ("std::bad_alloc") tells a user nothing.
+        std::cerr << "velto: not enough memory for this command\n";
     } catch (const std::exception& e) {
         std::cerr << "velto: " << e.what() << "\n";
     }

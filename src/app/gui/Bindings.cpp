@@ -25,6 +25,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace velto::gui {
 
@@ -226,6 +228,11 @@ int RadioGroupBox::ItemCount() const {
 void Binder::Run(const std::function<void()>& action) const {
     try {
         action();
+    } catch (const std::bad_alloc&) {
+        // The library's own text ("std::bad_alloc") tells a user nothing.
+        if (report_) {
+            report_(std::runtime_error("Not enough memory for this command"));
+        }
     } catch (const std::exception& e) {
         if (report_) {
             report_(e);

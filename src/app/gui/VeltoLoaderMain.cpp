@@ -72,6 +72,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (selection->TraceWarning()) {
+        std::cerr << "velto-loader: warning: " << *selection->TraceWarning() << "\n";
+    }
+
     // Parameters are not interpreted: any makes the run an unattended Load Unit, and the
     // second one is the whole-unit file.
     std::vector<std::string> parameters = line.parameters;

@@ -65,7 +65,14 @@ std::unique_ptr<LinkSelection> LinkSelection::FromEnvironment(const EnvironmentL
     selection->outer_ = selection->bridge_.get();
     const std::string trace = environment("VELTO_TRACE").value_or("");
     if (!trace.empty()) {
-        selection->tracer_ = std::make_unique<TracingBridge>(*selection->bridge_, trace);
+        auto tracer = std::make_unique<TracingBridge>(*selection->bridge_, trace);
+        if (!tracer->Writable()) {
+            std::string warning = "VELTO_TRACE names ";
+            warning += trace;
+            warning += ", which cannot be written: the bridge calls are not traced";
+            selection->traceWarning_ = std::move(warning);
+        }
+        selection->tracer_ = std::move(tracer);
         selection->outer_ = selection->tracer_.get();
     }
     return selection;

@@ -51,6 +51,8 @@ class LinkSelection {
     // From now on every bridge call is also told on `calls` (without its bytes), on top of a
     // VELTO_TRACE file.
     void TraceCallsTo(std::ostream& calls);
+    // The warning to show once when VELTO_TRACE names a file that cannot be written.
+    const std::optional<std::string>& TraceWarning() const { return traceWarning_; }
 
   private:
     LinkSelection() = default;
@@ -62,6 +64,7 @@ class LinkSelection {
     std::unique_ptr<Clock> clock_;
     bool simulated_ = false;
     std::filesystem::path simFolder_;
+    std::optional<std::string> traceWarning_;
     std::string programmer_;
 };
 
