@@ -181,7 +181,8 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
             try {
                 RepairUnfinishedWrite(
                     link, state.Entries, p_.Prompts,
-                    [&log](const WriteReport& report) { log.Append("repair", report); });
+                    [&log](const WriteReport& report) { log.Append("repair", report); },
+                    RepairChoices{state.AskAboutIdenticalProgrammers, state.ConfirmedJournal});
             } catch (const std::exception& e) {
                 // The list as read stands; the journal stays for the next Read.
                 log.Append("repair", WriteReport{WriteOutcome::Failed, VerifyResult::NotRun,

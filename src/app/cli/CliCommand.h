@@ -103,6 +103,8 @@ int RunProgrammersCommand(CliContext& ctx, const Args& args);
 // wherever it stands before a "--", into ctx.programmer. False after a usage error on stderr.
 bool TakeProgrammerOption(CliContext& ctx, Args& args);
 int RunLogCommand(CliContext& ctx, const Args& args);
+// velto journal show|apply|discard: the journals of interrupted writes.
+int RunJournalCommand(CliContext& ctx, const Args& args);
 
 // Runs the whole tool: argv without the program name.
 int RunVelto(CliContext& ctx, const Args& args);
