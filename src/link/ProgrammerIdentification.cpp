@@ -88,12 +88,11 @@ std::uint16_t ProgrammerIdentification::ReadHeldTag() {
 }
 
 bool ProgrammerIdentification::CheckSameProgrammer() {
-    ReadHeldTag();
     if (ProgrammerTag == 0) {
         SetProgrammerTag();
         return true;
     }
-    if (*HeldTag == ProgrammerTag) {
+    if (ReadHeldTag() == ProgrammerTag) {
         return true;
     }
     SetProgrammerTag();

@@ -108,7 +108,11 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
         try {
             link.IdentifyProgrammer();
             if (link.Geometry.ProgrammerType == 3) {
-                // Leaves this PC's tag in the programmer; later writes check it.
+                // The tag it holds tells whose write it took last (see the journal); then it
+                // gets this PC's tag, which later writes check.
+                if (link.ProgrammerTag == 0) {
+                    link.ReadHeldTag();
+                }
                 link.CheckSameProgrammer();
             }
         } catch (const ProgrammerError& e) {

@@ -45,7 +45,7 @@ expect "$(printf '%s\n' $commands help | sort | tr '\n' ' ' | sed 's/ $//')" vel
 expect "list load-unit log" velto l
 expect "list" velto --programmer P2A li
 expect "--help --programmer --version" velto --
-expect "convert info" velto hex ""
+expect "check convert info" velto hex ""
 expect "build show" velto slot ""
 expect "check pack update" velto firmware ""
 expect "--device --devices" velto new x.hex --dev
