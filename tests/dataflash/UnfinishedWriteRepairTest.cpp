@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
+
+#include "hex/Crc32.h"
+#include "hex/HexDigits.h"
+
 #include "dataflash/EmptySlot.h"
 #include "dataflash/ReadSlotDirectory.h"
 #include "dataflash/SlotWriter.h"
@@ -325,6 +331,148 @@ TEST(RepairUnfinishedWrite, RepairsACutShortGuardAndListsTheSlotsAfterItAgain) {
                           RepairChoices{false, std::nullopt});
     EXPECT_EQ(b.f.state.Entries.EntryCount(), 3) << prompts.All();
     EXPECT_EQ(b.JournalsLeft(), 0u);
+}
+
+// The text with its checksum made right again, so that a field's own check is what refuses it.
+std::string Resealed(const std::string& text) {
+    const auto mark = text.rfind("Checksum=");
+    const std::string body = text.substr(0, mark);
+    std::string hex;
+    hexdigits::AppendHex(
+        hex, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size())), 8);
+    return body + "Checksum=" + hex + "\n";
+}
+
+// The line of `key` replaced by `line` (removed when empty).
+std::string WithLine(const std::string& text, const std::string& key, const std::string& line) {
+    const auto at = text.find("\n" + key + "=");
+    const auto end = text.find('\n', at + 1);
+    return text.substr(0, at + 1) + (line.empty() ? "" : line + "\n") + text.substr(end + 1);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<std::string(const std::string&, const UnfinishedWrite&)> damage;
+};
+
+// A damaged journal is never acted on: nothing is written, it is kept renamed, and the message
+// names it.
+TEST(DamagedJournal, IsSetAsideAndNothingIsWritten) {
+    const auto page = [](const UnfinishedWrite& w, std::int32_t number, std::size_t bytes) {
+        std::string hex;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            hexdigits::AppendHex(hex, w.Fallback.front().Bytes[i % w.Fallback.front().Bytes.size()],
+                                 2);
+        }
+        return std::to_string(number) + " " + hex;
+    };
+    const std::vector<DamageCase> cases = {
+        {"checksum wrong",
+         [](const std::string& t, const UnfinishedWrite&) {
+             std::string d = t;
+             d[d.find("Subject=") + 8] ^= 1;
+             return d;
+         }},
+        {"cut short",
+         [](const std::string& t, const UnfinishedWrite&) { return t.substr(0, t.size() / 2); }},
+        {"line after the checksum",
+         [](const std::string& t, const UnfinishedWrite&) { return t + "Fallback=0 00\n"; }},
+        {"huge", [](const std::string& t,
+                    const UnfinishedWrite&) { return t + std::string(2 * 1024 * 1024, '#'); }},
+        {"type out of range",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "Type", "Type=7"));
+         }},
+        {"page size not a number",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "PageSize", "PageSize=abc"));
+         }},
+        {"fallback page past the programmer's pages",
+         [&page](const std::string& t, const UnfinishedWrite& w) {
+             return Resealed(WithLine(
+                 t, "Fallback", "Fallback=" + page(w, 8450, w.Fallback.front().Bytes.size())));
+         }},
+        {"fallback of another page",
+         [&page](const std::string& t, const UnfinishedWrite& w) {
+             return Resealed(WithLine(
+                 t, "Fallback", "Fallback=" + page(w, 3000, w.Fallback.front().Bytes.size())));
+         }},
+        {"second fallback",
+         [&page](const std::string& t, const UnfinishedWrite& w) {
+             return Resealed(
+                 WithLine(t, "Fallback",
+                          "Fallback=" + page(w, w.Commit.Page, w.Fallback.front().Bytes.size()) +
+                              "\nFallback=" + page(w, 3000, w.Fallback.front().Bytes.size())));
+         }},
+        {"commit page a byte short",
+         [&page](const std::string& t, const UnfinishedWrite& w) {
+             return Resealed(WithLine(
+                 t, "Commit", "Commit=" + page(w, w.Commit.Page, w.Commit.Bytes.size() - 1)));
+         }},
+        {"old page missing",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "Old", ""));
+         }},
+        {"target one past the directory",
+         [](const std::string& t, const UnfinishedWrite& w) {
+             return Resealed(WithLine(t, "Target", "Target=" + std::to_string(w.Before.size())));
+         }},
+        {"target missing",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "Target", ""));
+         }},
+        {"a field the loader never writes",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "Target", "Target=1\nPage=3"));
+         }},
+        {"no checksum line",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return t.substr(0, t.rfind("Checksum="));
+         }},
+    };
+    for (const DamageCase& c : cases) {
+        Bench b;
+        const WritePlan plan = b.Plan(Op::Replace);
+        const UnfinishedWrite journal = JournalFor(b.f.link, plan, b.Page(plan.Image.StartPage));
+        const std::filesystem::path file =
+            UnfinishedWritePath(b.f.settingsFolder, journal.Programmer);
+        testing::WriteTextFile(file, c.damage(JournalText(journal), journal));
+        b.Put(plan.Image.StartPage, CutShort(journal.Guard->Bytes));
+        ReadSlotDirectory(b.f.link, b.f.state.Entries);
+        const auto before = b.f.bridge.State().dataFlash;
+        RecordingPrompter prompts;
+        RepairUnfinishedWrite(b.f.link, b.f.state.Entries, prompts, {},
+                              RepairChoices{false, std::nullopt});
+        EXPECT_TRUE(b.f.bridge.State().dataFlash == before) << c.name;
+        EXPECT_NE(prompts.All().find(file.string()), std::string::npos) << c.name << "\n"
+                                                                        << prompts.All();
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(file.string() + ".set-aside")) << c.name;
+    }
+}
+
+// A journal as written reads back as it was.
+TEST(DamagedJournal, AnIntactJournalReadsBackWhole) {
+    Bench b;
+    const WritePlan plan = b.Plan(Op::Replace);
+    const UnfinishedWrite journal = JournalFor(b.f.link, plan, b.Page(plan.Image.StartPage));
+    const JournalReading read = ParseJournal(JournalText(journal));
+    ASSERT_TRUE(read.Write) << read.Problem;
+    EXPECT_EQ(JournalText(*read.Write), JournalText(journal));
+}
+
+// A temporary journal file left by a kill goes at the next Read of its programmer.
+TEST(DamagedJournal, LeftoverTemporaryFilesAreRemoved) {
+    Bench b;
+    const ProgrammerIdentity now = IdentityOf(b.f.link, std::nullopt);
+    const auto journal = UnfinishedWritePath(b.f.settingsFolder, now);
+    const auto temporary = b.f.settingsFolder / ("." + journal.filename().string() + ".a1b2c3");
+    testing::WriteTextFile(temporary, "Format=2\n");
+    RecordingPrompter prompts;
+    RepairUnfinishedWrite(b.f.link, b.f.state.Entries, prompts, {},
+                          RepairChoices{false, std::nullopt});
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_TRUE(prompts.texts.empty());
 }
 
 }  // namespace
