@@ -203,7 +203,7 @@ void MpsseSpi::RequireOpened(FtStatus status) {
 }
 
 void MpsseSpi::LockProgrammer(const std::string& serial, const std::string& location) {
-    if (LockFolder.empty()) {
+    if (LockFolder == nullptr || LockFolder->empty()) {
         return;
     }
     const std::string key = serial + '\n' + location;
@@ -211,7 +211,7 @@ void MpsseSpi::LockProgrammer(const std::string& serial, const std::string& loca
         return;
     }
     lock_.reset();
-    lock_ = ProgrammerLock::Take(LockFolder, serial, location);
+    lock_ = ProgrammerLock::Take(*LockFolder, serial, location);
     lockedProgrammer_ = key;
 }
 

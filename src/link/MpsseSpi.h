@@ -113,9 +113,9 @@ class MpsseSpi {
     bool FirmwareUpdating = false;
     // Whether the dongle can sense the programmer's supply (byte 8 of its EEPROM user area).
     bool VoltageSense = false;
-    // Where the programmers' locks lie (none taken when empty): a programmer is opened only
-    // with its lock, so that no other velto process talks to it meanwhile.
-    std::filesystem::path LockFolder;
+    // Where the programmers' locks lie (none taken when null or empty): a programmer is opened
+    // only with its lock, so that no other velto process talks to it meanwhile.
+    const std::filesystem::path* LockFolder = nullptr;
     // Keep the lock after DisconnectUsb, until the link goes or opens another programmer: a
     // command that reads and then writes must not let another process write in between.
     bool KeepLockWhenClosed = true;

@@ -36,6 +36,8 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
       StopRequested(pages_.StopRequested) {
     // Tags come through DrawTag, so a derived link can choose them.
     identification_.TagSource = [this] { return DrawTag(); };
+    // The programmers' locks lie in the settings folder the owner sets.
+    spi_.LockFolder = &pages_.SettingsFolder;
 }
 
 ProgrammerLink::~ProgrammerLink() = default;

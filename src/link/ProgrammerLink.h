@@ -45,10 +45,7 @@ class ProgrammerLink {
 
     // --- Connection and byte framing (MpsseSpi) --------------------------------------------------
     // Opens the programmer with its lock in the settings folder (see MpsseSpi::LockFolder).
-    bool ConnectUsb() {
-        spi_.LockFolder = pages_.SettingsFolder;
-        return spi_.ConnectUsb();
-    }
+    bool ConnectUsb() { return spi_.ConnectUsb(); }
     void DisconnectUsb() { spi_.DisconnectUsb(); }
     std::uint8_t ExchangeByte(std::uint8_t B) { return spi_.ExchangeByte(B); }
     std::uint8_t SendByte(std::uint8_t B) { return spi_.SendByte(B); }
