@@ -88,6 +88,22 @@ TEST_F(WriteLogReading, DamagedLinesAreNamedAndSkipped) {
                                                            "skipped damaged line 4 of " + file}));
 }
 
+// A line nested far deeper than any record (80,000 brackets) is skipped like any damaged line;
+// reading it whole would overflow the stack.
+TEST(WriteLogNesting, ADeeplyNestedLineIsSkippedWithAWarning) {
+    TempDir dir;
+    std::string bracketed = Line("2026-12-13T08:30:00Z", "ZRMA", "replace");
+    bracketed.replace(bracketed.find("Program loaded"), 14, std::string(40, '['));
+    WriteTextFile(WriteLogPath(dir.Path()), Line("2026-12-13T08:00:00Z", "ZRMA", "new") + "\n" +
+                                                std::string(80000, '[') + "\n" + bracketed + "\n" +
+                                                Line("2026-12-13T09:00:00Z", "ZRMA", "delete") +
+                                                "\n");
+    const WriteLogContents contents = ReadWriteLog(dir.Path(), {});
+    const std::string file = WriteLogPath(dir.Path()).string();
+    EXPECT_EQ(contents.Records.size(), 3u) << "brackets inside a string do not nest";
+    EXPECT_EQ(contents.Warnings, (std::vector<std::string>{"skipped damaged line 2 of " + file}));
+}
+
 TEST_F(WriteLogReading, TheTableShowsNewestFirstWithTheFileNameAndPages) {
     const WriteLogTableModel model = WriteLogTable(dir_.Path());
     ASSERT_EQ(model.Rows.size(), 3u);
