@@ -210,7 +210,13 @@ TEST_P(RepairDecision, WritesOnlyTheFallbackOfItsOwnProgrammerFromAKnownState) {
         << (repairs ? "only the fallback page is written" : "nothing is written") << "\n"
         << prompts.All();
     EXPECT_EQ(std::filesystem::exists(file), !settles) << prompts.All();
-    EXPECT_EQ(reports.size(), settles ? 1u : 0u) << "a settled write is reported once";
+    ASSERT_EQ(reports.size(), settles ? 1u : 0u) << "a settled write is reported once";
+    if (settles) {
+        const std::optional<std::int32_t> slot = c.op == Op::LoadUnit ? std::nullopt
+                                                 : c.op == Op::New    ? std::optional(4)
+                                                                      : std::optional(2);
+        EXPECT_EQ(reports[0].Slot, slot) << "the slot the log names";
+    }
     if (!settles) {
         EXPECT_NE(prompts.All().find(file.string()), std::string::npos)
             << "the message names the journal:\n"
@@ -409,6 +415,10 @@ TEST(DamagedJournal, IsSetAsideAndNothingIsWritten) {
              return Resealed(WithLine(
                  t, "Commit", "Commit=" + page(w, w.Commit.Page, w.Commit.Bytes.size() - 1)));
          }},
+        {"commit line missing",
+         [](const std::string& t, const UnfinishedWrite&) {
+             return Resealed(WithLine(t, "Commit", ""));
+         }},
         {"old page missing",
          [](const std::string& t, const UnfinishedWrite&) {
              return Resealed(WithLine(t, "Old", ""));
@@ -459,6 +469,42 @@ TEST(DamagedJournal, AnIntactJournalReadsBackWhole) {
     const JournalReading read = ParseJournal(JournalText(journal));
     ASSERT_TRUE(read.Write) << read.Problem;
     EXPECT_EQ(JournalText(*read.Write), JournalText(journal));
+}
+
+// A fallback page that does not read back as written is no repair: the journal stays.
+TEST(RepairUnfinishedWrite, AFallbackThatDoesNotReadBackKeepsTheJournal) {
+    Bench b;
+    const WritePlan plan = b.Plan(Op::Replace);
+    const UnfinishedWrite journal = JournalFor(b.f.link, plan, b.Page(plan.Image.StartPage));
+    SaveUnfinishedWrite(b.f.settingsFolder, journal);
+    b.Put(plan.Image.StartPage, CutShort(journal.Guard->Bytes));
+    ReadSlotDirectory(b.f.link, b.f.state.Entries);
+    b.f.bridge.Faults().storeWrongPage = static_cast<std::uint32_t>(plan.Image.StartPage);
+    RecordingPrompter prompts;
+    EXPECT_THROW(RepairUnfinishedWrite(b.f.link, b.f.state.Entries, prompts, {},
+                                       RepairChoices{false, std::nullopt}),
+                 ProgrammerError);
+    EXPECT_EQ(b.JournalsLeft(), 1u);
+}
+
+// Whose journal it is, field by field.
+TEST(RepairUnfinishedWrite, TellsProgrammersApartByEveryFieldItCanRead) {
+    const ProgrammerIdentity recorded{"ZRMA", "1-1", 2, 0xC1, std::nullopt};
+    struct Row {
+        const char* what;
+        ProgrammerIdentity now;
+        JournalMatch match;
+    };
+    const Row rows[] = {
+        {"the same", recorded, JournalMatch::Same},
+        {"another serial", {"P2A", "1-1", 2, 0xC1, std::nullopt}, JournalMatch::Another},
+        {"another type", {"ZRMA", "1-1", 3, 0xC1, std::nullopt}, JournalMatch::Another},
+        {"another firmware", {"ZRMA", "1-1", 2, 0xC2, std::nullopt}, JournalMatch::Another},
+        {"another location", {"ZRMA", "1-2", 2, 0xC1, std::nullopt}, JournalMatch::CannotTell},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(MatchProgrammer(recorded, row.now), row.match) << row.what;
+    }
 }
 
 // A temporary journal file left by a kill goes at the next Read of its programmer.
