@@ -58,6 +58,37 @@ void RemoveJournal(const std::filesystem::path& file) {
     std::filesystem::remove(file, ignored);
 }
 
+// The slots past the commit page that the chain no longer reaches are read where they start:
+// each must still hold the header recorded, or this is not the programmer the write left.
+bool UnlistedSlotsAgree(ProgrammerLink& link, const UnfinishedWrite& write,
+                        const SlotDirectory& entries) {
+    if (write.WholeUnit) {
+        return true;
+    }
+    for (std::size_t i = 0; i < write.Before.size(); ++i) {
+        const DirectorySlot& slot = write.Before[i];
+        if ((write.Target && i == *write.Target) || slot.StartPage < write.Commit.Page) {
+            continue;
+        }
+        bool listed = false;
+        for (std::int32_t e = 0; e < entries.EntryCount() && !listed; ++e) {
+            listed = entries.Get(e).StartPage() == slot.StartPage;
+        }
+        if (listed) {
+            continue;  // compared with the directory already
+        }
+        const auto page = ReadWholePage(link, slot.StartPage);
+        if (!page) {
+            throw ProgrammerError("Error reading Programmer Page " +
+                                  std::to_string(slot.StartPage));
+        }
+        if (!std::equal(slot.Header.begin(), slot.Header.end(), page->begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Settles one journal that belongs to the programmer read (or that the user says does).
 void Settle(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
             const WriteReportSink& report, const UnfinishedWrite& write,
@@ -81,7 +112,8 @@ void Settle(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
         prompts.Inform(text);
     };
     const CommitPageState state = ClassifyCommitPage(write, *page);
-    if (state == CommitPageState::Foreign || !DirectoryAgrees(write, entries, state)) {
+    if (state == CommitPageState::Foreign || !DirectoryAgrees(write, entries, state) ||
+        !UnlistedSlotsAgree(link, write, entries)) {
         prompts.ShowError(WaitingText(write, file) + ", but this programmer (" +
                           IdentityOf(link, link.HeldTag).Text() +
                           ") holds slots that write never left: nothing was written\r" +
