@@ -1,5 +1,7 @@
 #include "dataflash/DataFlashOperations.h"
 
+#include "dataflash/UnfinishedWriteRepair.h"
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -302,6 +304,14 @@ bool DataFlashOperations::EraseUnitWithProgress() {
     try {
         link_.IdentifyProgrammer();
         RequirePageSizeInUse(link_);
+        if (link_.Geometry.ProgrammerType == 3) {
+            link_.ReadHeldTag();
+        }
+        if (const auto waiting = JournalWaitingFor(link_)) {
+            // An erase would leave the journal describing pages that are gone.
+            throw ProgrammerError("Nothing was erased: " + *waiting +
+                                  ". Read the programmer to repair it first");
+        }
         view_.SetMessage("Erasing Programmer");
         return link_.EraseUnit();
     } catch (const std::exception& e) {

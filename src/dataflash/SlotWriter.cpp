@@ -35,6 +35,7 @@ WritePlan PlanSlotWrite(const SlotWrite& slot, const SlotDirectory& entries,
         }
     }
     plan.Target = target;
+    plan.Operation = target ? JournalOperation::Replace : JournalOperation::New;
     const std::int32_t number =
         geometry.ProgrammerType < 2
             ? 1
@@ -77,8 +78,13 @@ SlotWriteOutcome WriteSlot(const SlotWriterPorts& ports, const MemoryImage& slot
             }
         };
         try {
-            written = form.WriteImageWithProgress(
-                PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites));
+            WritePlan plan = PlanSlotWrite(slot, entries, ports.Link.Geometry, ports.VerifyWrites);
+            if (mode == UploadMode::Delete && plan.Target) {
+                // What a Delete leaves when it is cut short is what it set out to leave.
+                plan.Operation = JournalOperation::Delete;
+                plan.FallbackText = plan.Subject + " has been marked Empty";
+            }
+            written = form.WriteImageWithProgress(plan);
         } catch (const ProgrammerError& e) {
             const auto* failed = dynamic_cast<const WriteFailed*>(&e);
             const WriteAftermath aftermath =

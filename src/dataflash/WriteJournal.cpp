@@ -1,19 +1,49 @@
 #include "dataflash/WriteJournal.h"
 
-#include <fstream>
+#include <charconv>
+#include <chrono>
+#include <ctime>
 #include <map>
-#include <sstream>
-#include <system_error>
+#include <set>
+#include <span>
 
+#include "hex/Crc32.h"
 #include "hex/HexDigits.h"
-#include "link/ProgrammerLink.h"
+#include "link/ProgrammerError.h"
 #include "store/AtomicFile.h"
 
 namespace velto {
 
 namespace {
 
-constexpr const char* kJournalName = "unfinished-write.txt";
+constexpr const char* kFormat = "2";
+constexpr std::size_t kLongestText = 256;
+constexpr std::int32_t kLargestPage = 4096;
+constexpr std::int32_t kMostPages = 1 << 20;
+
+const char* OperationName(JournalOperation operation) {
+    switch (operation) {
+        case JournalOperation::New:
+            return "new";
+        case JournalOperation::Replace:
+            return "replace";
+        case JournalOperation::Delete:
+            return "delete";
+        case JournalOperation::LoadUnit:
+            return "load-unit";
+    }
+    return "";
+}
+
+std::optional<JournalOperation> OperationNamed(const std::string& name) {
+    for (JournalOperation op : {JournalOperation::New, JournalOperation::Replace,
+                                JournalOperation::Delete, JournalOperation::LoadUnit}) {
+        if (name == OperationName(op)) {
+            return op;
+        }
+    }
+    return std::nullopt;
+}
 
 std::string HexText(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
@@ -24,97 +54,305 @@ std::string HexText(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
-std::optional<PageBytes> BytesOf(std::string_view text) {
-    if (text.size() % 2 != 0 || !hexdigits::AllHex(text)) {
-        return std::nullopt;
+std::string PageText(std::int32_t page, const std::uint8_t* bytes, std::size_t count) {
+    std::string text = std::to_string(page);
+    text += ' ';
+    text += HexText(bytes, count);
+    return text;
+}
+
+std::string ChecksumText(std::string_view text) {
+    std::string hex;
+    hexdigits::AppendHex(
+        hex, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())), 8);
+    return hex;
+}
+
+// Raised while reading a journal: what is wrong with it.
+struct Damaged {
+    std::string Problem;
+};
+
+std::int64_t Number(const std::string& key, std::string_view text, std::int64_t most) {
+    std::int64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.size() > 10 || error != std::errc() || at != end || value < 0 ||
+        value > most) {
+        throw Damaged{key + " is not a number from 0 to " + std::to_string(most)};
+    }
+    return value;
+}
+
+PageBytes Bytes(const std::string& key, std::string_view text, std::size_t size) {
+    if (text.size() != size * 2 || !hexdigits::AllHex(text)) {
+        throw Damaged{key + " does not hold " + std::to_string(size) + " bytes"};
     }
     PageBytes bytes;
-    bytes.reserve(text.size() / 2);
+    bytes.reserve(size);
     for (std::size_t at = 0; at < text.size(); at += 2) {
         bytes.push_back(hexdigits::ByteAt(text, at));
     }
     return bytes;
 }
 
-std::optional<SlotHeaderBytes> HeaderOf(std::string_view text) {
-    const auto bytes = BytesOf(text);
-    if (!bytes || bytes->size() != kSlotHeaderSize) {
-        return std::nullopt;
-    }
-    SlotHeaderBytes header{};
-    std::copy(bytes->begin(), bytes->end(), header.begin());
-    return header;
-}
-
-// "page hex" as one value.
-std::string PageText(std::int32_t page, const std::uint8_t* bytes, std::size_t count) {
-    return std::to_string(page) + " " + HexText(bytes, count);
-}
-
-std::optional<std::pair<std::int32_t, std::string>> SplitPage(const std::string& value) {
+std::pair<std::int32_t, std::string_view> Split(const std::string& key, std::string_view value,
+                                                std::int32_t pages) {
     const auto blank = value.find(' ');
-    if (blank == std::string::npos || blank == 0) {
-        return std::nullopt;
+    if (blank == std::string_view::npos) {
+        throw Damaged{key + " has no page number"};
     }
-    try {
-        std::size_t used = 0;
-        const int page = std::stoi(value.substr(0, blank), &used);
-        if (used != blank || page < 0) {
-            return std::nullopt;
-        }
-        return std::make_pair(static_cast<std::int32_t>(page), value.substr(blank + 1));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const auto page = Number(key, value.substr(0, blank), pages - 1);
+    return {static_cast<std::int32_t>(page), value.substr(blank + 1)};
 }
 
-std::optional<PageContent> PageOf(const std::string& value) {
-    const auto split = SplitPage(value);
-    if (!split) {
-        return std::nullopt;
+std::string Text(const std::string& key, const std::string& value) {
+    if (value.size() > kLongestText) {
+        throw Damaged{key + " is too long"};
     }
-    auto bytes = BytesOf(split->second);
-    if (!bytes || bytes->empty()) {
-        return std::nullopt;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            throw Damaged{key + " holds a control character"};
+        }
     }
-    return PageContent{split->first, std::move(*bytes)};
+    return value;
+}
+
+// The journal's lines by key, each key once except Before; the checksum checked first.
+std::multimap<std::string, std::string> Fields(const std::string& text) {
+    const auto mark = text.rfind("Checksum=");
+    if (mark == std::string::npos || (mark != 0 && text[mark - 1] != '\n')) {
+        throw Damaged{"it has no checksum (it may have been cut short)"};
+    }
+    std::string written = text.substr(mark + 9);
+    if (!written.empty() && written.back() == '\n') {
+        written.pop_back();
+    }
+    if (written != ChecksumText(std::string_view(text).substr(0, mark))) {
+        throw Damaged{"its checksum does not match its contents"};
+    }
+    std::multimap<std::string, std::string> fields;
+    std::size_t at = 0;
+    while (at < mark) {
+        const auto end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            throw Damaged{"a line holds no field"};
+        }
+        std::string key = line.substr(0, equals);
+        static const std::set<std::string> kKeys{
+            "Format", "Operation", "Serial",   "Location", "Type",    "Firmware",
+            "Tag",    "Time",      "PageSize", "Pages",    "Subject", "FallbackText",
+            "Commit", "Old",       "Guard",    "Fallback", "Before",  "Target"};
+        if (kKeys.count(key) == 0) {
+            throw Damaged{"it holds a field the loader never writes (" + Text("A field", key) +
+                          ")"};
+        }
+        if (key != "Before" && fields.count(key) != 0) {
+            throw Damaged{key + " appears more than once"};
+        }
+        if (fields.size() > kMostJournalSlots + 20) {
+            throw Damaged{"it lists more slots than a programmer holds"};
+        }
+        fields.emplace(std::move(key), line.substr(equals + 1));
+    }
+    return fields;
+}
+
+const std::string& Required(const std::multimap<std::string, std::string>& fields,
+                            const std::string& key) {
+    const auto found = fields.find(key);
+    if (found == fields.end()) {
+        throw Damaged{key + " is missing"};
+    }
+    return found->second;
+}
+
+const std::string* Optional(const std::multimap<std::string, std::string>& fields,
+                            const std::string& key) {
+    const auto found = fields.find(key);
+    return found == fields.end() ? nullptr : &found->second;
+}
+
+UnfinishedWrite Read(const std::string& text) {
+    const auto fields = Fields(text);
+    if (Required(fields, "Format") != kFormat) {
+        throw Damaged{"it is of another format"};
+    }
+    UnfinishedWrite write;
+    const auto operation = OperationNamed(Required(fields, "Operation"));
+    if (!operation) {
+        throw Damaged{"Operation is none the loader knows"};
+    }
+    write.Operation = *operation;
+    write.WholeUnit = *operation == JournalOperation::LoadUnit;
+    ProgrammerIdentity& programmer = write.Programmer;
+    programmer.Serial = Text("Serial", Required(fields, "Serial"));
+    programmer.Location = Text("Location", Required(fields, "Location"));
+    programmer.ProgrammerType =
+        static_cast<std::int32_t>(Number("Type", Required(fields, "Type"), 3));
+    if (const auto* firmware = Optional(fields, "Firmware")) {
+        programmer.FirmwareVersion = static_cast<std::uint8_t>(Number("Firmware", *firmware, 255));
+    }
+    if (const auto* tag = Optional(fields, "Tag")) {
+        programmer.Tag = static_cast<std::uint16_t>(Number("Tag", *tag, 65535));
+    }
+    write.Time = Text("Time", Required(fields, "Time"));
+    write.PageSize =
+        static_cast<std::int32_t>(Number("PageSize", Required(fields, "PageSize"), kLargestPage));
+    write.PageCount =
+        static_cast<std::int32_t>(Number("Pages", Required(fields, "Pages"), kMostPages));
+    if (write.PageSize < static_cast<std::int32_t>(kSlotHeaderSize) || write.PageCount == 0) {
+        throw Damaged{"PageSize or Pages is too small"};
+    }
+    const auto size = static_cast<std::size_t>(write.PageSize);
+    write.Subject = Text("Subject", Required(fields, "Subject"));
+    write.FallbackText = Text("FallbackText", Required(fields, "FallbackText"));
+
+    const auto [commitPage, commitHex] =
+        Split("Commit", Required(fields, "Commit"), write.PageCount);
+    write.Commit = {commitPage, Bytes("Commit", commitHex, size)};
+    write.OldCommit = Bytes("Old", Required(fields, "Old"), size);
+    if (const auto* guard = Optional(fields, "Guard")) {
+        const auto [page, hex] = Split("Guard", *guard, write.PageCount);
+        write.Guard = PageContent{page, Bytes("Guard", hex, size)};
+        if (page != commitPage) {
+            throw Damaged{"Guard is not at the commit page"};
+        }
+    }
+    const auto [fallbackPage, fallbackHex] =
+        Split("Fallback", Required(fields, "Fallback"), write.PageCount);
+    if (fallbackPage != commitPage) {
+        throw Damaged{"Fallback is not at the commit page"};
+    }
+    write.Fallback = {PageContent{fallbackPage, Bytes("Fallback", fallbackHex, size)}};
+
+    const auto befores = fields.equal_range("Before");
+    for (auto it = befores.first; it != befores.second; ++it) {
+        const auto [page, hex] = Split("Before", it->second, write.PageCount);
+        if (!write.Before.empty() && page <= write.Before.back().StartPage) {
+            throw Damaged{"Before does not list the slots in page order"};
+        }
+        DirectorySlot slot{page, {}};
+        const PageBytes header = Bytes("Before", hex, kSlotHeaderSize);
+        std::copy(header.begin(), header.end(), slot.Header.begin());
+        write.Before.push_back(slot);
+    }
+    if (write.Before.size() > kMostJournalSlots) {
+        throw Damaged{"it lists more slots than a programmer holds"};
+    }
+    if (const auto* target = Optional(fields, "Target")) {
+        write.Target = static_cast<std::size_t>(Number("Target", *target, kMostJournalSlots));
+    }
+    const bool overwrites =
+        *operation == JournalOperation::Replace || *operation == JournalOperation::Delete;
+    if (overwrites != write.Target.has_value()) {
+        throw Damaged{overwrites ? "Target is missing" : "Target does not belong to the write"};
+    }
+    if (write.Target && (*write.Target >= write.Before.size() ||
+                         write.Before[*write.Target].StartPage != commitPage)) {
+        throw Damaged{"Target is not a slot the directory listed at the commit page"};
+    }
+    if (write.WholeUnit && commitPage != 0) {
+        throw Damaged{"a unit load begins at page 0"};
+    }
+    if (*operation == JournalOperation::New) {
+        for (const DirectorySlot& slot : write.Before) {
+            if (slot.StartPage >= commitPage) {
+                throw Damaged{"a new slot goes after every listed one"};
+            }
+        }
+    }
+    return write;
 }
 
 }  // namespace
 
-std::filesystem::path UnfinishedWritePath(const std::filesystem::path& settingsFolder) {
-    return settingsFolder / kJournalName;
+std::string JournalTimeNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+std::string ProgrammerIdentity::Text() const {
+    std::string text = Serial.empty() ? std::string("(no serial number)") : Serial;
+    if (!Location.empty()) {
+        text += " at ";
+        text += Location;
+    }
+    return text;
+}
+
+std::string JournalText(const UnfinishedWrite& write) {
+    const ProgrammerIdentity& programmer = write.Programmer;
+    std::string text =
+        "# A DataFlash write that has not finished. The loader repairs it at the next Read\n"
+        "# of this programmer and then removes this file.\n";
+    const auto line = [&text](const char* key, const std::string& value) {
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    };
+    line("Format", kFormat);
+    line("Operation", OperationName(write.Operation));
+    line("Serial", programmer.Serial);
+    line("Location", programmer.Location);
+    line("Type", std::to_string(programmer.ProgrammerType));
+    if (programmer.FirmwareVersion) {
+        line("Firmware", std::to_string(*programmer.FirmwareVersion));
+    }
+    if (programmer.Tag) {
+        line("Tag", std::to_string(*programmer.Tag));
+    }
+    line("Time", write.Time);
+    line("PageSize", std::to_string(write.PageSize));
+    line("Pages", std::to_string(write.PageCount));
+    line("Subject", write.Subject);
+    line("FallbackText", write.FallbackText);
+    line("Commit",
+         PageText(write.Commit.Page, write.Commit.Bytes.data(), write.Commit.Bytes.size()));
+    line("Old", HexText(write.OldCommit.data(), write.OldCommit.size()));
+    if (write.Guard) {
+        line("Guard",
+             PageText(write.Guard->Page, write.Guard->Bytes.data(), write.Guard->Bytes.size()));
+    }
+    for (const PageContent& page : write.Fallback) {
+        line("Fallback", PageText(page.Page, page.Bytes.data(), page.Bytes.size()));
+    }
+    for (const DirectorySlot& slot : write.Before) {
+        line("Before", PageText(slot.StartPage, slot.Header.data(), slot.Header.size()));
+    }
+    if (write.Target) {
+        line("Target", std::to_string(*write.Target));
+    }
+    line("Checksum", ChecksumText(text));
+    return text;
+}
+
+JournalReading ParseJournal(const std::string& text) {
+    try {
+        return {Read(text), {}};
+    } catch (const Damaged& damaged) {
+        return {std::nullopt, damaged.Problem};
+    }
 }
 
 void SaveUnfinishedWrite(const std::filesystem::path& settingsFolder,
                          const UnfinishedWrite& write) {
-    std::ostringstream text;
-    text << "# A DataFlash write that has not finished. The loader repairs it at the next Read\n"
-            "# of this programmer and then removes this file.\n";
-    text << "Type=" << write.ProgrammerType << "\n";
-    text << "WholeUnit=" << (write.WholeUnit ? 1 : 0) << "\n";
-    text << "Subject=" << write.Subject << "\n";
-    text << "Commit="
-         << PageText(write.Commit.Page, write.Commit.Bytes.data(), write.Commit.Bytes.size())
-         << "\n";
-    if (write.Guard) {
-        text << "Guard=" << HexText(write.Guard->data(), write.Guard->size()) << "\n";
-    }
-    for (const PageContent& page : write.Fallback) {
-        text << "Fallback=" << PageText(page.Page, page.Bytes.data(), page.Bytes.size()) << "\n";
-    }
-    text << "FallbackText=" << write.FallbackText << "\n";
-    for (const DirectorySlot& slot : write.Before) {
-        text << "Before=" << PageText(slot.StartPage, slot.Header.data(), slot.Header.size())
-             << "\n";
-    }
-    if (write.Target) {
-        text << "Target=" << *write.Target << "\n";
-    }
     try {
         std::error_code ignored;  // a folder that cannot be made shows in the write below
         std::filesystem::create_directories(settingsFolder, ignored);
-        WriteFileAtomically(UnfinishedWritePath(settingsFolder), text.str());
+        WriteFileAtomically(UnfinishedWritePath(settingsFolder, write.Programmer),
+                            JournalText(write));
     } catch (const std::exception& e) {
         throw ProgrammerError(
             std::string("Nothing was written: the loader cannot record the write in progress\r") +
@@ -122,77 +360,10 @@ void SaveUnfinishedWrite(const std::filesystem::path& settingsFolder,
     }
 }
 
-std::optional<UnfinishedWrite> LoadUnfinishedWrite(const std::filesystem::path& settingsFolder) {
-    std::ifstream in(UnfinishedWritePath(settingsFolder), std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    UnfinishedWrite write;
-    bool hasType = false;
-    bool hasCommit = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            return std::nullopt;
-        }
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
-        if (key == "Type") {
-            if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
-                return std::nullopt;
-            }
-            write.ProgrammerType = value[0] - '0';
-            hasType = true;
-        } else if (key == "WholeUnit") {
-            write.WholeUnit = value == "1";
-        } else if (key == "Subject") {
-            write.Subject = value;
-        } else if (key == "FallbackText") {
-            write.FallbackText = value;
-        } else if (key == "Commit" || key == "Fallback") {
-            auto page = PageOf(value);
-            if (!page) {
-                return std::nullopt;
-            }
-            if (key == "Commit") {
-                write.Commit = std::move(*page);
-                hasCommit = true;
-            } else {
-                write.Fallback.push_back(std::move(*page));
-            }
-        } else if (key == "Guard") {
-            write.Guard = HeaderOf(value);
-            if (!write.Guard) {
-                return std::nullopt;
-            }
-        } else if (key == "Before") {
-            const auto split = SplitPage(value);
-            const auto header = split ? HeaderOf(split->second) : std::nullopt;
-            if (!header) {
-                return std::nullopt;
-            }
-            write.Before.push_back({split->first, *header});
-        } else if (key == "Target") {
-            try {
-                write.Target = static_cast<std::size_t>(std::stoul(value));
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        }
-    }
-    if (!hasType || !hasCommit || (write.Target && *write.Target >= write.Before.size())) {
-        return std::nullopt;
-    }
-    return write;
-}
-
-void ClearUnfinishedWrite(const std::filesystem::path& settingsFolder) {
+void ClearUnfinishedWrite(const std::filesystem::path& settingsFolder,
+                          const ProgrammerIdentity& programmer) {
     std::error_code ignored;
-    std::filesystem::remove(UnfinishedWritePath(settingsFolder), ignored);
+    std::filesystem::remove(UnfinishedWritePath(settingsFolder, programmer), ignored);
 }
 
 }  // namespace velto

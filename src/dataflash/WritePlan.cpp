@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "dataflash/UnfinishedWriteRepair.h"
 #include "dataflash/UnitFile.h"
 
 namespace velto {
@@ -38,7 +39,17 @@ class PlanRun {
     bool Run() {
         const std::filesystem::path& folder = link_.SettingsFolder;
         if (!folder.empty()) {
-            SaveUnfinishedWrite(folder, Journal());
+            if (const auto waiting = JournalWaitingFor(link_)) {
+                // Its record of the pages before would be lost to this write's.
+                throw WriteFailed(
+                    "Nothing was written: " + *waiting + ". Read the programmer to repair it first",
+                    WriteAftermath::Unchanged);
+            }
+            const auto old = ReadWholePage(link_, commit_.Page);
+            if (!old) {
+                throw WriteFailed("Programmer Read Error", WriteAftermath::Unchanged);
+            }
+            SaveUnfinishedWrite(folder, Journal(*old));
         }
         std::string reason;
         std::optional<std::int32_t> failedPage;
@@ -216,23 +227,15 @@ class PlanRun {
         }
     }
 
-    UnfinishedWrite Journal() const {
-        UnfinishedWrite journal;
-        static_cast<WriteRecovery&>(journal) = plan_;
-        journal.ProgrammerType = link_.Geometry.ProgrammerType;
-        journal.Commit = commit_;
-        if (plan_.Guard) {
-            SlotHeaderBytes guard{};
-            std::copy_n(plan_.Guard->Bytes.begin(),
-                        std::min(plan_.Guard->Bytes.size(), kSlotHeaderSize), guard.begin());
-            journal.Guard = guard;
-        }
-        return journal;
+    ProgrammerIdentity Identity() const { return WritingIdentity(link_); }
+
+    UnfinishedWrite Journal(PageBytes oldCommit) const {
+        return JournalFor(link_, plan_, std::move(oldCommit));
     }
 
     void Clear() const {
         if (!link_.SettingsFolder.empty()) {
-            ClearUnfinishedWrite(link_.SettingsFolder);
+            ClearUnfinishedWrite(link_.SettingsFolder, Identity());
         }
     }
 
@@ -258,12 +261,35 @@ WritePlan PlanUnitLoad(const SlotWrite& unit, const ProgrammerGeometry& geometry
     plan.FallbackText = "The programmer was not loaded completely and now holds no programs";
     plan.Subject = "The programmer";
     plan.WholeUnit = true;
+    plan.Operation = JournalOperation::LoadUnit;
     plan.UnitSlotStarts = UnitSlotStarts(unit.SlotImage, geometry);
     for (std::int32_t i = 0; i < before.EntryCount(); ++i) {
         plan.Before.push_back({before.Get(i).StartPage(), before.Get(i).Header()});
     }
     plan.Verify = verify;
     return plan;
+}
+
+ProgrammerIdentity WritingIdentity(const ProgrammerLink& link) {
+    const bool portable = link.Geometry.ProgrammerType == 3;
+    return IdentityOf(link,
+                      portable ? std::optional<std::uint16_t>(link.ProgrammerTag) : std::nullopt);
+}
+
+UnfinishedWrite JournalFor(const ProgrammerLink& link, const WritePlan& plan, PageBytes oldCommit) {
+    const std::int32_t pageSize = link.Geometry.PageSize;
+    UnfinishedWrite journal;
+    static_cast<WriteRecovery&>(journal) = plan;
+    journal.Programmer = WritingIdentity(link);
+    journal.PageSize = pageSize;
+    journal.PageCount = link.Geometry.DataFlashSize / std::max(pageSize, 1);
+    journal.Time = JournalTimeNow();
+    journal.Commit = {plan.Image.StartPage, SlotPageBytes(plan.Image, 0, pageSize)};
+    journal.OldCommit = std::move(oldCommit);
+    if (plan.Guard && plan.Image.PageCount > 1) {
+        journal.Guard = plan.Guard;
+    }
+    return journal;
 }
 
 bool RunWritePlan(ProgrammerLink& link, const WritePlan& plan) {

@@ -69,4 +69,11 @@ WritePlan PlanUnitLoad(const SlotWrite& unit, const ProgrammerGeometry& geometry
 // (none when it has none).
 bool RunWritePlan(ProgrammerLink& link, const WritePlan& plan);
 
+// The programmer a write goes to, as its journal records it (a portable programmer by the tag
+// this PC left in it).
+ProgrammerIdentity WritingIdentity(const ProgrammerLink& link);
+
+// The journal RunWritePlan leaves while `plan` runs; `oldCommit` is what the commit page held.
+UnfinishedWrite JournalFor(const ProgrammerLink& link, const WritePlan& plan, PageBytes oldCommit);
+
 }  // namespace velto

@@ -182,23 +182,45 @@ void MpsseSpi::OpenTheOnlyProgrammer() {
         throw ProgrammerError("No USB Dongle available");
     }
 
+    const std::string location = listed.size() == 1 && listed.front().Serial == "ZRMA"
+                                     ? listed.front().Location
+                                     : std::string();
+    LockProgrammer("ZRMA", location);
     usb_.CloseUsbDevice();
-    if (usb_.OpenBySerial("ZRMA") == FT_DEVICE_NOT_FOUND) {
+    RequireOpened(usb_.OpenBySerial("ZRMA"));
+    OpenedSerial = "ZRMA";
+    OpenedLocation = location;
+}
+
+void MpsseSpi::RequireOpened(FtStatus status) {
+    if (status == FT_DEVICE_NOT_FOUND) {
         throw ProgrammerError("USB device was not found");
     }
-    OpenedSerial = "ZRMA";
-    OpenedLocation = listed.size() == 1 && listed.front().Serial == OpenedSerial
-                         ? listed.front().Location
-                         : std::string();
+    if (status == FT_DEVICE_NOT_OPENED) {
+        // The driver lets one process at a time have a device open.
+        throw ProgrammerError("USB device is in use by another program - close it and try again");
+    }
+}
+
+void MpsseSpi::LockProgrammer(const std::string& serial, const std::string& location) {
+    if (LockFolder == nullptr || LockFolder->empty()) {
+        return;
+    }
+    const std::string key = serial + '\n' + location;
+    if (lock_ && lockedProgrammer_ == key) {
+        return;
+    }
+    lock_.reset();
+    lock_ = ProgrammerLock::Take(*LockFolder, serial, location);
+    lockedProgrammer_ = key;
 }
 
 void MpsseSpi::OpenChosenProgrammer() {
     const std::vector<ListedProgrammer> listed = ListProgrammers(usb_);
     const ListedProgrammer& chosen = FindChosenProgrammer(listed, ChosenProgrammer);
+    LockProgrammer(chosen.Serial, chosen.Location);
     usb_.CloseUsbDevice();
-    if (usb_.OpenByIndex(chosen.Index) == FT_DEVICE_NOT_FOUND) {
-        throw ProgrammerError("USB device was not found");
-    }
+    RequireOpened(usb_.OpenByIndex(chosen.Index));
     ProgrammerFound = true;
     OpenedSerial = chosen.Serial;
     OpenedLocation = chosen.Location;
@@ -216,6 +238,10 @@ void MpsseSpi::DisconnectUsb() {
     // connection could not open it again once the cable is back.
     usb_.CloseUsbDevice();
     Connected = false;
+    if (!KeepLockWhenClosed) {
+        lock_.reset();
+        lockedProgrammer_.clear();
+    }
 }
 
 // --- Bytes

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "link/Bridge.h"
 #include "link/Clock.h"
+#include "link/ProgrammerLock.h"
 #include "link/UsbTransport.h"
 #include "ports/Prompter.h"
 
@@ -110,8 +113,21 @@ class MpsseSpi {
     bool FirmwareUpdating = false;
     // Whether the dongle can sense the programmer's supply (byte 8 of its EEPROM user area).
     bool VoltageSense = false;
+    // Where the programmers' locks lie (none taken when null or empty): a programmer is opened
+    // only with its lock, so that no other velto process talks to it meanwhile.
+    const std::filesystem::path* LockFolder = nullptr;
+    // Keep the lock after DisconnectUsb, until the link goes or opens another programmer: a
+    // command that reads and then writes must not let another process write in between.
+    bool KeepLockWhenClosed = true;
 
   private:
+    // Takes the lock of the programmer about to be opened (see LockFolder).
+    void LockProgrammer(const std::string& serial, const std::string& location);
+    // Raises the user's error for an open that did not succeed.
+    static void RequireOpened(FtStatus status);
+    std::unique_ptr<ProgrammerLock> lock_;
+    std::string lockedProgrammer_;
+
     // The connection scan with no programmer chosen: the programmer's serial number "ZRMA".
     void OpenTheOnlyProgrammer();
     void OpenChosenProgrammer();

@@ -77,17 +77,22 @@ void ProgrammerIdentification::SetProgrammerTag() {
     spi_.ReceiveByte();
 }
 
-bool ProgrammerIdentification::CheckSameProgrammer() {
-    if (ProgrammerTag == 0) {
-        SetProgrammerTag();
-        return true;
-    }
+std::uint16_t ProgrammerIdentification::ReadHeldTag() {
     spi_.SendByte('N');
     spi_.ReceiveByte();
     const std::uint8_t high = spi_.ReceiveByte();
     const std::uint8_t low = spi_.ReceiveByte();
     spi_.ReceiveByte();
-    if (((high << 8) | low) == ProgrammerTag) {
+    HeldTag = static_cast<std::uint16_t>((high << 8) | low);
+    return *HeldTag;
+}
+
+bool ProgrammerIdentification::CheckSameProgrammer() {
+    if (ProgrammerTag == 0) {
+        SetProgrammerTag();
+        return true;
+    }
+    if (ReadHeldTag() == ProgrammerTag) {
         return true;
     }
     SetProgrammerTag();

@@ -41,6 +41,8 @@ class ProgrammerIdentification {
     // True when the programmer still holds ProgrammerTag (or no tag was handed out yet, which
     // hands one out); false after handing a new one to a programmer that holds another.
     bool CheckSameProgrammer();
+    // Reads the tag the programmer holds into HeldTag, handing out none.
+    std::uint16_t ReadHeldTag();
     // Toggles ForceUpdate (the "Force Update" button's handler).
     void ToggleForceUpdate();
     // The button's caption for the current ForceUpdate: "Force Update On" / "Force Update Off".
@@ -51,6 +53,9 @@ class ProgrammerIdentification {
     // --- State -----------------------------------------------------------------------------------
     ProgrammerGeometry Geometry;
     std::uint16_t ProgrammerTag = 0;
+    // The tag the programmer held when CheckSameProgrammer last asked, before any new one: on
+    // a portable programmer it tells which PC's write it last took.
+    std::optional<std::uint16_t> HeldTag;
     // The next identification asks for a firmware update instead of identifying.
     bool ForceUpdate = false;
     // Folder of progsetting.ini.

@@ -18,8 +18,10 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
       ChosenProgrammer(spi_.ChosenProgrammer),
       OpenedSerial(spi_.OpenedSerial),
       OpenedLocation(spi_.OpenedLocation),
+      KeepLockWhenClosed(spi_.KeepLockWhenClosed),
       Geometry(identification_.Geometry),
       ProgrammerTag(identification_.ProgrammerTag),
+      HeldTag(identification_.HeldTag),
       PageDelay(pages_.PageDelay),
       HalfPageDelay(pages_.HalfPageDelay),
       ReadImage(pages_.ReadImage),
@@ -34,6 +36,8 @@ ProgrammerLink::ProgrammerLink(Bridge& bridge, Clock& clock, Prompter& prompter)
       StopRequested(pages_.StopRequested) {
     // Tags come through DrawTag, so a derived link can choose them.
     identification_.TagSource = [this] { return DrawTag(); };
+    // The programmers' locks lie in the settings folder the owner sets.
+    spi_.LockFolder = &pages_.SettingsFolder;
 }
 
 ProgrammerLink::~ProgrammerLink() = default;

@@ -44,6 +44,7 @@ class ProgrammerLink {
     ProgrammerLink& operator=(const ProgrammerLink&) = delete;
 
     // --- Connection and byte framing (MpsseSpi) --------------------------------------------------
+    // Opens the programmer with its lock in the settings folder (see MpsseSpi::LockFolder).
     bool ConnectUsb() { return spi_.ConnectUsb(); }
     void DisconnectUsb() { spi_.DisconnectUsb(); }
     std::uint8_t ExchangeByte(std::uint8_t B) { return spi_.ExchangeByte(B); }
@@ -99,6 +100,7 @@ class ProgrammerLink {
     void IdentifyProgrammer() { identification_.IdentifyProgrammer(); }
     void SetProgrammerTag() { identification_.SetProgrammerTag(); }
     bool CheckSameProgrammer() { return identification_.CheckSameProgrammer(); }
+    std::uint16_t ReadHeldTag() { return identification_.ReadHeldTag(); }
     void ToggleForceUpdate() { identification_.ToggleForceUpdate(); }
     const char* ForceUpdateCaption() const { return identification_.ForceUpdateCaption(); }
 
@@ -124,9 +126,11 @@ class ProgrammerLink {
     std::string& ChosenProgrammer;
     std::string& OpenedSerial;
     std::string& OpenedLocation;
+    bool& KeepLockWhenClosed;
     // ProgrammerIdentification
     ProgrammerGeometry& Geometry;
     std::uint16_t& ProgrammerTag;
+    std::optional<std::uint16_t>& HeldTag;
     // DataFlashPages
     std::int32_t& PageDelay;
     std::int32_t& HalfPageDelay;

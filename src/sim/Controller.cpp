@@ -201,7 +201,10 @@ void ProgrammerFirmware::Start() {
 }
 
 void ProgrammerFirmware::PowerCycle() {
-    tag_ = 0;
+    if (state_.tag != 0) {
+        state_.tag = 0;
+        dirty_ = true;
+    }
     binaryModeActive_ = state_.binaryPageMode;
     Start();
 }
@@ -339,12 +342,13 @@ void ProgrammerFirmware::Execute() {
             break;
         }
         case 'n':
-            tag_ = static_cast<std::uint16_t>(command_[1] << 8 | command_[2]);
+            state_.tag = static_cast<std::uint16_t>(command_[1] << 8 | command_[2]);
+            dirty_ = true;
             Reply({kAck});
             break;
         case 'N':
-            Reply({kDone, static_cast<std::uint8_t>(tag_ >> 8), static_cast<std::uint8_t>(tag_),
-                   kAck});
+            Reply({kDone, static_cast<std::uint8_t>(state_.tag >> 8),
+                   static_cast<std::uint8_t>(state_.tag), kAck});
             break;
         case 'C':
             Reply({faults_.statusNotAcknowledged ? std::uint8_t{0x00} : kDone, StatusRegister(),

@@ -59,7 +59,7 @@ class ProgrammerFirmware {
     void Start();
     void PowerCycle();
     std::uint8_t Clock(std::uint8_t in);
-    std::uint16_t Tag() const { return tag_; }
+    std::uint16_t Tag() const { return state_.tag; }
     // How many commands of this letter the firmware has carried out since it was made.
     std::uint64_t CommandsRun(char letter) const { return run_[static_cast<std::uint8_t>(letter)]; }
     // The fault counts start again, as for a new command.
@@ -84,7 +84,6 @@ class ProgrammerFirmware {
     std::deque<std::uint8_t> replies_;
     std::vector<std::uint8_t> command_;
     std::size_t expected_ = 0;  // bytes the command being received still needs in all
-    std::uint16_t tag_ = 0;
     bool binaryModeActive_ = false;
     std::uint32_t pageReads_ = 0;
     std::uint32_t erases_ = 0;

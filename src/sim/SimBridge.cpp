@@ -1,5 +1,9 @@
 #include "sim/SimBridge.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "sim/Ft2232Chip.h"
@@ -9,7 +13,15 @@ namespace velto::sim {
 SimBridge::SimBridge(SimState state, SimFaults faults)
     : chip_(std::make_unique<Ft2232Chip>(std::move(state), faults)), devices_(DefaultDevices()) {}
 
-SimBridge::~SimBridge() = default;
+SimBridge::~SimBridge() {
+    if (openLock_ >= 0) {
+        ::close(openLock_);
+    }
+}
+
+void SimBridge::SetOpenLockFile(std::filesystem::path file) {
+    openLockFile_ = std::move(file);
+}
 
 SimState& SimBridge::State() {
     return chip_->State();
@@ -73,6 +85,14 @@ FtStatus SimBridge::OpenBySerialNumber(const std::string& serial) {
     if (chip_->Unplugged() || device == devices_.end()) {
         return FT_DEVICE_NOT_FOUND;
     }
+    if (!openLockFile_.empty()) {
+        const int fd = ::open(openLockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return FT_DEVICE_NOT_OPENED;  // another process has it open
+        }
+        openLock_ = fd;
+    }
     chip_->Open(serial == kProgrammerSerial ? 0 : 1);
     return FT_OK;
 }
@@ -81,7 +101,12 @@ FtStatus SimBridge::Close() {
     if (!chip_->IsOpen()) {
         return FT_INVALID_HANDLE;
     }
-    return chip_->Close() ? FT_OK : FT_OTHER_ERROR;
+    const bool closed = chip_->Close();
+    if (openLock_ >= 0) {
+        ::close(openLock_);
+        openLock_ = -1;
+    }
+    return closed ? FT_OK : FT_OTHER_ERROR;
 }
 
 FtStatus SimBridge::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {

@@ -72,6 +72,9 @@ struct SimState {
     ControllerState controller;
     bool eepromMarker = true;  // the bridge EEPROM user area starts with "(C)Velto"
     bool voltageSense = true;  // byte 8 of the user area is '1'
+    // The tag a PC left in the programmer ('n'), kept until its power goes off: a portable
+    // programmer runs on its battery between commands.
+    std::uint16_t tag = 0;
 };
 
 // A programmer of `type` with a blank DataFlash and a controller holding a stand-in firmware
@@ -200,6 +203,10 @@ class SimBridge : public Bridge {
     void SetDataFlashWriter(
         std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)> writer);
 
+    // A file that one open handle at a time, in any process, holds locked: a second process
+    // opening the programmer is refused (FT_DEVICE_NOT_OPENED) as the bridge's driver does.
+    void SetOpenLockFile(std::filesystem::path file);
+
     // What the bridge and the lines look like now, for tests.
     bool IsOpen() const;
     bool Unplugged() const;
@@ -221,6 +228,8 @@ class SimBridge : public Bridge {
   private:
     std::unique_ptr<Ft2232Chip> chip_;
     std::vector<UsbDevice> devices_;
+    std::filesystem::path openLockFile_;
+    int openLock_ = -1;
 };
 
 // ---------------------------------------------------------------------------------------------

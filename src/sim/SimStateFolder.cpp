@@ -112,6 +112,8 @@ SimState LoadSimState(const std::filesystem::path& dir) {
     }
     s.hardwareVersion = ReadByte(ini, "Programmer", "HardwareVersion", 0x02);
     s.binaryPageMode = ini.ReadBool("Programmer", "BinaryPageMode", true);
+    const std::int64_t tag = ini.ReadInteger("Programmer", "Tag", 0);
+    s.tag = tag > 0 && tag <= 0xFFFF ? static_cast<std::uint16_t>(tag) : 0;
     s.controller.signature =
         ParseSignature(ini.ReadString("Controller", "Signature",
                                       SignatureText(ControllerForType(s.type).signature)),
@@ -145,6 +147,7 @@ void SaveSimState(const std::filesystem::path& dir, const SimState& state) {
         << "FirmwareVersion=$" << Hex2(state.firmwareVersion.value_or(0)) << "\n"
         << "HardwareVersion=$" << Hex2(state.hardwareVersion) << "\n"
         << "BinaryPageMode=" << (state.binaryPageMode ? 1 : 0) << "\n"
+        << "Tag=" << state.tag << "\n"
         << "\n[Controller]\n"
         << "Signature=" << SignatureText(state.controller.signature) << "\n"
         << "LowFuse=$" << Hex2(state.controller.lowFuse) << "\n"
@@ -161,6 +164,7 @@ void SaveSimState(const std::filesystem::path& dir, const SimState& state) {
 std::unique_ptr<SimBridge> OpenPersistentSim(const std::filesystem::path& dir) {
     auto bridge = std::make_unique<SimBridge>(LoadSimState(dir), LoadSimFaults(dir));
     bridge->SetSaver([dir](const SimState& state) { SaveSimState(dir, state); });
+    bridge->SetOpenLockFile(dir / "open.lock");
     bridge->SetFaultSource([dir, bridge = bridge.get()] {
         try {
             return LoadSimFaults(dir);

@@ -1,6 +1,7 @@
 #include "store/WriteLogFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,9 +108,17 @@ void WriteLogFile::Append(std::string_view line) const {
     text += '\n';
     RotateFor(text.size());
     const bool fresh = !fs::exists(path_, error);
-    Descriptor file(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    Descriptor file(::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
         throw CannotWrite(path_, errno);
+    }
+    // A line torn by a full disk or a kill would swallow this record: it starts a line of its
+    // own, and only the torn one is lost.
+    struct stat status {};
+    char last = '\n';
+    if (::fstat(file.Get(), &status) == 0 && status.st_size > 0 &&
+        ::pread(file.Get(), &last, 1, status.st_size - 1) == 1 && last != '\n') {
+        text.insert(text.begin(), '\n');
     }
     std::size_t done = 0;
     while (done < text.size()) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct LoaderState {
     // Read every written page back and compare it: only the 8-way programmer reports a failed
     // page write itself, so without the read-back a wrongly stored page goes unnoticed.
     bool VerifyWrites = true;
+    // When a journal waits for a programmer that the one read cannot be told apart from: the
+    // window asks; the command line leaves it and names the command that applies it.
+    bool AskAboutIdenticalProgrammers = true;
+    // A journal the user has said belongs to the programmer read next (`velto journal apply`).
+    std::optional<std::filesystem::path> ConfirmedJournal;
     // Settings-file flags without a control.
     bool OfferPic18KOnType1 = false;
     bool ResetPulse = false;

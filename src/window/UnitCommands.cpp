@@ -125,7 +125,11 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
         try {
             link.IdentifyProgrammer();
             if (link.Geometry.ProgrammerType == 3) {
-                // Leaves this PC's tag in the programmer; later writes check it.
+                // The tag it holds tells whose write it took last (see the journal); then it
+                // gets this PC's tag, which later writes check.
+                if (link.ProgrammerTag == 0) {
+                    link.ReadHeldTag();
+                }
                 link.CheckSameProgrammer();
             }
         } catch (const ProgrammerError& e) {
@@ -203,7 +207,8 @@ ReadOutcome UnitCommands::IdentifyAndList(bool unattended,
             try {
                 RepairUnfinishedWrite(
                     link, state.Entries, p_.Prompts,
-                    [&log](const WriteReport& report) { log.Append("repair", report); });
+                    [&log](const WriteReport& report) { log.Append("repair", report); },
+                    RepairChoices{state.AskAboutIdenticalProgrammers, state.ConfirmedJournal});
             } catch (const std::exception& e) {
                 // The list as read stands; the journal stays for the next Read.
                 log.Append("repair", WriteReport{WriteOutcome::Failed, VerifyResult::NotRun,

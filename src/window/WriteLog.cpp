@@ -49,7 +49,10 @@ void AppendToWriteLog(const std::filesystem::path& settingsFolder, WriteLogRecor
                       Prompter& prompts, std::int64_t now) {
     record.Time = IsoUtcTime(now);
     try {
-        WriteLogFile(WriteLogPath(settingsFolder)).Append(WriteLogJson(record).dump());
+        // Bytes that are not UTF-8 in a file name or text are replaced: the record is kept.
+        WriteLogFile(WriteLogPath(settingsFolder))
+            .Append(WriteLogJson(record).dump(-1, ' ', false,
+                                              nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
         // The programming has happened; only its record is missing, and the user must know.
         prompts.Ask(MsgKind::Warning, "",

@@ -131,25 +131,65 @@ std::optional<std::int64_t> ParseLogTime(const std::string& text) {
     return seconds - offset;
 }
 
+bool NestedDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::optional<nlohmann::ordered_json> ReadWriteLogLine(std::string_view text) {
+    // A record nests two levels at most; a line nested deeper is damaged, and copying or
+    // freeing its value would recurse once per level.
+    if (NestedDeeperThan(text, kDeepestRecordNesting)) {
+        return std::nullopt;
+    }
+    auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (json.is_discarded() || !IsRecord(json)) {
+        return std::nullopt;
+    }
+    return json;
+}
+
 WriteLogContents ReadWriteLog(const std::filesystem::path& settingsFolder,
                               const WriteLogFilter& filter) {
     const WriteLogFile file(WriteLogPath(settingsFolder));
     WriteLogContents contents;
     contents.Exists = file.Exists();
     for (const LogFileLine& line : file.ReadLines()) {
-        const auto json = nlohmann::ordered_json::parse(line.Text, nullptr, false);
-        if (json.is_discarded() || !IsRecord(json)) {
+        auto read = ReadWriteLogLine(line.Text);
+        if (!read) {
             contents.Warnings.push_back("skipped damaged line " + std::to_string(line.Number) +
                                         " of " + line.File.string());
             continue;
         }
+        const nlohmann::ordered_json& json = *read;
         if (filter.Since && *ParseLogTime(json["time"].get<std::string>()) < *filter.Since) {
             continue;
         }
         if (!filter.Serial.empty() && Text(json, "serial") != filter.Serial) {
             continue;
         }
-        contents.Records.push_back(json);
+        contents.Records.push_back(std::move(*read));
     }
     return contents;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,15 @@ struct WriteLogContents {
     std::vector<nlohmann::ordered_json> Records;
     std::vector<std::string> Warnings;
 };
+
+// Whether brackets and braces outside strings nest deeper than `limit` anywhere in `text`.
+bool NestedDeeperThan(std::string_view text, int limit);
+// The deepest nesting a log line may have to be read at all.
+inline constexpr int kDeepestRecordNesting = 16;
+
+// One line of the log as a record; nothing when it is damaged (not JSON, not a record, nested
+// deeper than any record).
+std::optional<nlohmann::ordered_json> ReadWriteLogLine(std::string_view text);
 
 WriteLogContents ReadWriteLog(const std::filesystem::path& settingsFolder,
                               const WriteLogFilter& filter);

@@ -165,6 +165,19 @@ TEST_P(WriteFaultSweep, NoSuccessUnlessExactAndNoHalfWrittenSlotListed) {
     const CliResult faulty = Run(Command());
     ASSERT_EQ(Run({"sim", "fault", "--clear"}).status, kExitOk);
     const auto after = ListedSlots();  // this Read repairs what the command could not
+
+    // Every slot the command did not touch is still listed, unchanged.
+    const std::int32_t pagesPerSlot = Row(Type()).SlotBlockSize / PageSize();
+    const std::int32_t target = Type() == 0 ? 0 : pagesPerSlot;
+    for (const auto& [page, bytes] : before) {
+        const bool touched = s.operation == Operation::LoadUnit || Type() == 0 ||
+                             (s.operation != Operation::New && page == target);
+        if (!touched) {
+            EXPECT_TRUE(after.count(page) != 0 && after.at(page) == bytes)
+                << "the slot at page " << page << " is lost or changed\n"
+                << faulty.err;
+        }
+    }
     if (faulty.status == kExitOk) {
         EXPECT_EQ(after, built) << "reported success: " << faulty.err;
         return;

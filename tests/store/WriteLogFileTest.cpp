@@ -32,6 +32,17 @@ TEST(WriteLogFile, AppendsLinesAndCreatesItsFolder) {
     EXPECT_EQ(ReadTextFile(dir / "settings" / "write-log.jsonl"), "{\"a\":1}\n{\"b\":2}\n");
 }
 
+// A full disk or a kill can leave the last line without its end: the next record starts a line
+// of its own instead of being swallowed by the torn one.
+TEST(WriteLogFile, AnAppendAfterATornLineStartsANewLine) {
+    TempDir dir;
+    const WriteLogFile log(dir / "write-log.jsonl");
+    log.Append("{\"a\":1}");
+    testing::WriteTextFile(dir / "write-log.jsonl", "{\"a\":1}\n{\"torn\":");
+    log.Append("{\"b\":2}");
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{"{\"a\":1}", "{\"torn\":", "{\"b\":2}"}));
+}
+
 // Ten-byte lines in a 25-byte file: two lines a generation, three generations kept.
 TEST(WriteLogFile, RotatesAtItsLimitAndDropsTheOldestGeneration) {
     TempDir dir;

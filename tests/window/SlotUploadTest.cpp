@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Upload, AWriteCutShortWithTheCablePulledLeavesNoListUntilTheNextRead) {
     UploadFixture f(3, 1);
-    f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 3000;
+    // Past the read of the page the journal records as it was.
+    f.bridge.Faults().unplugAfterBytes = f.bridge.BytesWritten() + 9000;
     // With the cable pulled the new slot cannot be taken out of the chain now: the next Read
     // does it, and until then the window cannot say which slots the programmer lists.
     f.ExpectSummary();

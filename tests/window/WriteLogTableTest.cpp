@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "window/WriteLog.h"
 
@@ -86,6 +87,43 @@ TEST_F(WriteLogReading, DamagedLinesAreNamedAndSkipped) {
     EXPECT_TRUE(contents.Exists);
     EXPECT_EQ(contents.Warnings, (std::vector<std::string>{"skipped damaged line 2 of " + file,
                                                            "skipped damaged line 4 of " + file}));
+}
+
+// A line nested far deeper than any record (80,000 brackets) is skipped like any damaged line;
+// reading it whole would overflow the stack.
+TEST(WriteLogNesting, ADeeplyNestedLineIsSkippedWithAWarning) {
+    TempDir dir;
+    std::string bracketed = Line("2026-12-13T08:30:00Z", "ZRMA", "replace");
+    bracketed.replace(bracketed.find("Program loaded"), 14, std::string(40, '['));
+    WriteTextFile(WriteLogPath(dir.Path()), Line("2026-12-13T08:00:00Z", "ZRMA", "new") + "\n" +
+                                                std::string(80000, '[') + "\n" + bracketed + "\n" +
+                                                Line("2026-12-13T09:00:00Z", "ZRMA", "delete") +
+                                                "\n");
+    const WriteLogContents contents = ReadWriteLog(dir.Path(), {});
+    const std::string file = WriteLogPath(dir.Path()).string();
+    EXPECT_EQ(contents.Records.size(), 3u) << "brackets inside a string do not nest";
+    EXPECT_EQ(contents.Warnings, (std::vector<std::string>{"skipped damaged line 2 of " + file}));
+}
+
+// A Latin-1 file name ("Prüfung.hex" from an old stick) does not cost the record: its bad byte
+// is replaced and the record reads back.
+TEST(WriteLogEncoding, AFileNameThatIsNotUtf8IsKeptWithTheByteReplaced) {
+    TempDir dir;
+    WriteLogRecord record;
+    record.Serial = "ZRMA";
+    record.Command = "new";
+    record.Outcome = WriteOutcome::Done;
+    record.File =
+        "/hex/Pr\xFC"
+        "fung.hex";
+    record.Message = "Program loaded successfully";
+    testing::ScriptedPrompter prompts;  // no box: the record is written
+    AppendToWriteLog(dir.Path(), record, prompts, 1765620000);
+    const WriteLogContents contents = ReadWriteLog(dir.Path(), {});
+    ASSERT_EQ(contents.Records.size(), 1u);
+    EXPECT_EQ(contents.Records[0]["file"].get<std::string>(),
+              "/hex/Pr\xEF\xBF\xBD"
+              "fung.hex");
 }
 
 TEST_F(WriteLogReading, TheTableShowsNewestFirstWithTheFileNameAndPages) {

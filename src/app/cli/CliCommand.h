@@ -107,6 +107,8 @@ int RunProgrammersCommand(CliContext& ctx, const Args& args);
 // wherever it stands before a "--", into ctx.programmer. False after a usage error on stderr.
 bool TakeProgrammerOption(CliContext& ctx, Args& args);
 int RunLogCommand(CliContext& ctx, const Args& args);
+// velto journal show|apply|discard: the journals of interrupted writes.
+int RunJournalCommand(CliContext& ctx, const Args& args);
 
 // Takes the global options "-q"/"--quiet" and "-v"/"--verbose" out of `args`, wherever they
 // stand before a "--", into ctx.quiet and ctx.verbose. False after a usage error on stderr (both

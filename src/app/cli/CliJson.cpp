@@ -72,7 +72,9 @@ nlohmann::json FingerprintJson(std::optional<std::uint32_t> fingerprint) {
 }
 
 void PrintJson(std::ostream& out, const nlohmann::json& document) {
-    out << document.dump(2) << "\n";
+    // A file name or text that is not UTF-8 (a Latin-1 name from an old stick) is shown with
+    // its bad bytes replaced, never a reason to fail.
+    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
 }  // namespace velto::cli

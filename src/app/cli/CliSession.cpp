@@ -107,6 +107,8 @@ CliSession::CliSession(CliContext& ctx, shared::LinkSelection* link, bool assume
     }
     controller_ = std::make_unique<MainWindowController>(MainFormPorts{
         link_, prompter_, progress_, typeDialog_, updater_, clipboard_, folders_, shell_});
+    // A programmer that cannot be told apart from a journal's is never guessed at.
+    controller_->State.AskAboutIdenticalProgrammers = false;
 }
 
 CliSession::~CliSession() {

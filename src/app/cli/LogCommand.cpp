@@ -96,7 +96,8 @@ int RunLogCommand(CliContext& ctx, const Args& args) {
     }
     if (json) {
         for (const auto& record : contents.Records) {
-            ctx.out << record.dump() << "\n";
+            ctx.out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                    << "\n";
         }
         return kExitOk;
     }

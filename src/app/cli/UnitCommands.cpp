@@ -173,7 +173,10 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     bool tsv = false;
     bool json = false;
     bool withFingerprints = false;
+    std::optional<std::string> applyJournal;
     if (info.command == UnitCommand::List) {
+        line.App().add_option("--apply-journal", applyJournal,
+                              "the journal of an interrupted write to repair here");
         line.App().add_flag("--tsv", tsv, "the grid's clipboard text");
         line.App().add_flag("--fingerprints", withFingerprints, "read each slot's fingerprint");
     }
@@ -219,6 +222,10 @@ int RunUnit(CliContext& ctx, const Args& args, const UnitCommandInfo& info) {
     UnitCommands commands(
         ContentsPorts{link, state, prompter, window, progress, typeDialog, updater, folders});
     state.VerifyWrites = verify;
+    // A programmer that cannot be told apart from a journal's is never guessed at: the journal
+    // stays, and the message names the command that applies it.
+    state.AskAboutIdenticalProgrammers = false;
+    state.ConfirmedJournal = applyJournal;
 
     int status = kExitFailure;
     try {

@@ -48,6 +48,8 @@ constexpr std::array kCommands{
                "programmers [--json]      list the programmers connected to this PC"},
     Subcommand{"log", RunLogCommand,
                "log [--since DATE] [--programmer SERIAL] [--json]   the write log"},
+    Subcommand{"journal", RunJournalCommand,
+               "journal show|apply|discard   the journals of interrupted writes"},
     Subcommand{"sim", RunSimCommand, "sim init|show ...         the simulated programmer"},
     Subcommand{"doctor", RunDoctorCommand,
                "doctor                    check this computer's set-up for a real programmer"},

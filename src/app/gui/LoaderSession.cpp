@@ -18,6 +18,8 @@ LoaderSession::LoaderSession(SessionPorts ports)
         ports.Updater != nullptr ? *ports.Updater : *ownUpdater_, clipboard_,
         std::move(ports.Folders), shell_, ports.Chooser != nullptr ? ports.Chooser : &ownChooser_});
     link_.ChosenProgrammer = std::move(ports.Programmer);
+    // The window keeps a programmer to itself only while an operation runs.
+    link_.KeepLockWhenClosed = false;
     controller_->State.Parameters = std::move(ports.Parameters);
     // The window's Load on a one-program programmer asks before writing over its program.
     controller_->State.ConfirmOneProgramOverwrite = true;
