@@ -104,13 +104,20 @@ void Settle(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
     if (!page) {
         throw ProgrammerError("Error reading Programmer Page " + std::to_string(write.Commit.Page));
     }
-    const auto tell = [&](const std::string& text, VerifyResult verify) {
+    // The record goes to the write log before the journal goes, so that a kill in between
+    // leaves the journal (and the next Read settles it again), never a write without a record.
+    // A repair that took the write's slot away, or emptied the one it replaced, lost data: a
+    // warning.
+    const auto settle = [&](const std::string& text, VerifyResult verify, bool lostData) {
         if (report) {
             report(WriteReport{WriteOutcome::Repaired, verify, write.Commit.Page, 1, text,
                                JournalSlot(write)});
         }
-        prompts.Inform(text);
+        RemoveJournal(file);
+        prompts.Ask(lostData ? MsgKind::Warning : MsgKind::Information, "", text, MsgButtons::Ok,
+                    MsgResult::Ok);
     };
+    const bool fallbackLosesData = write.Operation != JournalOperation::Delete;
     const CommitPageState state = ClassifyCommitPage(write, *page);
     if (state == CommitPageState::Foreign || !DirectoryAgrees(write, entries, state) ||
         !UnlistedSlotsAgree(link, write, entries)) {
@@ -122,27 +129,24 @@ void Settle(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
     }
     switch (state) {
         case CommitPageState::Complete:
-            RemoveJournal(file);
             if (write.Operation == JournalOperation::Delete) {
-                tell(Capital(WriteText(write)) + " had been interrupted\r" + write.Subject +
-                         " is marked Empty",
-                     VerifyResult::NotRun);
+                settle(Capital(WriteText(write)) + " had been interrupted\r" + write.Subject +
+                           " is marked Empty",
+                       VerifyResult::NotRun, false);
             } else {
-                tell("The interrupted " + WriteText(write).substr(4) +
-                         " had been completed before the link was lost",
-                     VerifyResult::NotRun);
+                settle("The interrupted " + WriteText(write).substr(4) +
+                           " had been completed before the link was lost",
+                       VerifyResult::NotRun, false);
             }
             return;
         case CommitPageState::AsBefore:
-            RemoveJournal(file);
-            tell(
+            settle(
                 "The interrupted " + WriteText(write).substr(4) + " had not changed the programmer",
-                VerifyResult::NotRun);
+                VerifyResult::NotRun, false);
             return;
         case CommitPageState::Fallback:
-            RemoveJournal(file);
-            tell(Capital(WriteText(write)) + " had been interrupted\r" + write.FallbackText,
-                 VerifyResult::Passed);
+            settle(Capital(WriteText(write)) + " had been interrupted\r" + write.FallbackText,
+                   VerifyResult::Passed, fallbackLosesData);
             return;
         default:
             break;
@@ -154,10 +158,9 @@ void Settle(ProgrammerLink& link, SlotDirectory& entries, Prompter& prompts,
                                   "). Read the programmer again to retry");
         }
     }
-    RemoveJournal(file);
     ReadSlotDirectory(link, entries);
-    tell(Capital(WriteText(write)) + " had been interrupted\r" + write.FallbackText,
-         VerifyResult::Passed);
+    settle(Capital(WriteText(write)) + " had been interrupted\r" + write.FallbackText,
+           VerifyResult::Passed, fallbackLosesData);
 }
 
 }  // namespace

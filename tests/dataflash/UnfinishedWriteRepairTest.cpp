@@ -34,9 +34,10 @@ enum class Who { Same, Another, Identical };
 // Every box shown, and the answer to a question.
 class RecordingPrompter : public Prompter {
   public:
-    MsgResult Ask(MsgKind, const std::string&, const std::string& text, MsgButtons buttons,
+    MsgResult Ask(MsgKind kind, const std::string&, const std::string& text, MsgButtons buttons,
                   MsgResult defaultButton) override {
         texts.push_back(text);
+        kinds.push_back(kind);
         if (buttons == MsgButtons::YesNo) {
             ++questions;
             return answer;
@@ -59,6 +60,7 @@ class RecordingPrompter : public Prompter {
         return all;
     }
     std::vector<std::string> texts;
+    std::vector<MsgKind> kinds;
     MsgResult answer = MsgResult::No;
     int questions = 0;
 };
@@ -192,9 +194,13 @@ TEST_P(RepairDecision, WritesOnlyTheFallbackOfItsOwnProgrammerFromAKnownState) {
 
     RecordingPrompter prompts;
     std::vector<WriteReport> reports;
+    bool journalAtReport = false;
     RepairUnfinishedWrite(
         b.f.link, b.f.state.Entries, prompts,
-        [&reports](const WriteReport& r) { reports.push_back(r); },
+        [&](const WriteReport& r) {
+            reports.push_back(r);
+            journalAtReport = std::filesystem::exists(file);
+        },
         RepairChoices{false, std::nullopt});
 
     const bool ours = c.who == Who::Same;
@@ -212,6 +218,17 @@ TEST_P(RepairDecision, WritesOnlyTheFallbackOfItsOwnProgrammerFromAKnownState) {
     EXPECT_EQ(std::filesystem::exists(file), !settles) << prompts.All();
     ASSERT_EQ(reports.size(), settles ? 1u : 0u) << "a settled write is reported once";
     if (settles) {
+        // Recorded while the journal was still there: a kill between leaves the journal, which
+        // the next Read settles again, never a repair without a record.
+        EXPECT_TRUE(journalAtReport);
+        // A repair that took the written slot out, emptied the replaced one or left the unit
+        // blank lost data; a Delete's fallback is what the user asked for, and a New's fallback
+        // page is the page as it was before.
+        const bool fallbackFound = c.found == Found::Fallback && c.op != Op::New;
+        const bool lostData = (repairs || fallbackFound) && c.op != Op::Delete;
+        ASSERT_FALSE(prompts.kinds.empty());
+        EXPECT_EQ(prompts.kinds.back(), lostData ? MsgKind::Warning : MsgKind::Information)
+            << prompts.All();
         const std::optional<std::int32_t> slot = c.op == Op::LoadUnit ? std::nullopt
                                                  : c.op == Op::New    ? std::optional(4)
                                                                       : std::optional(2);
