@@ -21,20 +21,6 @@ constexpr std::size_t kLongestText = 256;
 constexpr std::int32_t kLargestPage = 4096;
 constexpr std::int32_t kMostPages = 1 << 20;
 
-const char* OperationName(JournalOperation operation) {
-    switch (operation) {
-        case JournalOperation::New:
-            return "new";
-        case JournalOperation::Replace:
-            return "replace";
-        case JournalOperation::Delete:
-            return "delete";
-        case JournalOperation::LoadUnit:
-            return "load-unit";
-    }
-    return "";
-}
-
 std::optional<JournalOperation> OperationNamed(const std::string& name) {
     for (JournalOperation op : {JournalOperation::New, JournalOperation::Replace,
                                 JournalOperation::Delete, JournalOperation::LoadUnit}) {
@@ -272,6 +258,20 @@ UnfinishedWrite Read(const std::string& text) {
 }
 
 }  // namespace
+
+const char* OperationName(JournalOperation operation) {
+    switch (operation) {
+        case JournalOperation::New:
+            return "new";
+        case JournalOperation::Replace:
+            return "replace";
+        case JournalOperation::Delete:
+            return "delete";
+        case JournalOperation::LoadUnit:
+            return "load-unit";
+    }
+    return "";
+}
 
 std::string JournalTimeNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

@@ -20,6 +20,9 @@ struct DirectorySlot {
 // Which kind of write a journal stands for; it decides what the user is told.
 enum class JournalOperation { New, Replace, Delete, LoadUnit };
 
+// The operation's word in the journal and in `velto journal show`: "new", "load-unit".
+const char* OperationName(JournalOperation operation);
+
 // How a write that cannot finish is undone, the same whether at once or at the next Read: the
 // pages that leave no half-written slot listed, what the user is then told, and what the
 // directory held before, by which the programmer is recognised.

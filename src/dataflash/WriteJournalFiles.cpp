@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "dataflash/WriteJournal.h"
+#include "link/ProgrammerFileName.h"
 
 namespace velto {
 
@@ -17,24 +18,6 @@ constexpr std::string_view kSuffix = ".txt";
 constexpr std::uintmax_t kLargestJournal = 1024 * 1024;
 constexpr std::size_t kMostJournals = 256;
 
-// A serial number or location as part of a file name: letters, digits, '-' and '_' stay, any
-// other byte becomes its hex value after '%', so that two programmers never share a name.
-std::string NamePart(const std::string& text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string part;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_') {
-            part += static_cast<char>(c);
-        } else {
-            part += '%';
-            part += kDigits[c >> 4];
-            part += kDigits[c & 0x0F];
-        }
-    }
-    return part;
-}
-
 bool LooksLikeJournal(const std::string& name) {
     return name.starts_with(kPrefix) && name.ends_with(kSuffix);
 }
@@ -45,9 +28,7 @@ std::filesystem::path UnfinishedWritePath(const std::filesystem::path& settingsF
                                           const ProgrammerIdentity& programmer) {
     std::string name(kPrefix);
     name += '-';
-    name += NamePart(programmer.Serial);
-    name += "-at-";
-    name += NamePart(programmer.Location);
+    name += ProgrammerFileName(programmer.Serial, programmer.Location);
     name += kSuffix;
     return settingsFolder / name;
 }

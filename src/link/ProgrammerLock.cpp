@@ -1,5 +1,7 @@
 #include "link/ProgrammerLock.h"
 
+#include "link/ProgrammerFileName.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,23 +15,6 @@
 namespace velto {
 
 namespace {
-
-// Letters, digits, '-' and '_' as they are; any other byte as '%' and its hex value.
-std::string NamePart(const std::string& text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string part;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_') {
-            part += static_cast<char>(c);
-        } else {
-            part += '%';
-            part += kDigits[c >> 4];
-            part += kDigits[c & 0x0F];
-        }
-    }
-    return part;
-}
 
 // The process id the holder wrote; 0 when there is none to read.
 long HolderOf(int fd) {
@@ -53,9 +38,7 @@ std::filesystem::path ProgrammerLock::PathFor(const std::filesystem::path& folde
                                               const std::string& serial,
                                               const std::string& location) {
     std::string name = "programmer-";
-    name += NamePart(serial);
-    name += "-at-";
-    name += NamePart(location);
+    name += ProgrammerFileName(serial, location);
     name += ".lock";
     return folder / name;
 }

@@ -31,20 +31,6 @@ void PrintJournalHelp(std::ostream& out) {
            "Exit status: 0 done; 1 failure; 2 bad usage.\n";
 }
 
-const char* OperationText(JournalOperation operation) {
-    switch (operation) {
-        case JournalOperation::New:
-            return "new";
-        case JournalOperation::Replace:
-            return "replace";
-        case JournalOperation::Delete:
-            return "delete";
-        case JournalOperation::LoadUnit:
-            return "load-unit";
-    }
-    return "";
-}
-
 int Show(CliContext& ctx, const std::filesystem::path& folder) {
     const auto journals = FindJournals(folder);
     if (journals.empty()) {
@@ -60,7 +46,7 @@ int Show(CliContext& ctx, const std::filesystem::path& folder) {
         const UnfinishedWrite& write = *file.Reading.Write;
         ctx.out << "  programmer " << write.Programmer.Text() << ", type "
                 << write.Programmer.ProgrammerType << "\n"
-                << "  " << OperationText(write.Operation) << " of " << write.Subject << ", begun "
+                << "  " << OperationName(write.Operation) << " of " << write.Subject << ", begun "
                 << write.Time << ", page " << write.Commit.Page << "\n";
     }
     return kExitOk;

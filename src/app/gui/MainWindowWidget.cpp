@@ -121,15 +121,15 @@ void MainWindowWidget::BuildControls() {
 
     // Frames first, so the controls placed over them stay on top. The two option groups hold
     // their controls, so that hiding or disabling a group does the same to what is inside it.
-    QFrame* groupBox1 = MakeFrame(p, m.ProgramOpsFrame, {8, 250, 146, 118});
-    b.BindFrame(m.ProgramOpsFrame, groupBox1);
-    QFrame* groupBox2 = MakeFrame(p, m.ProgModeFrame, {158, 250, 188, 118});
-    b.BindFrame(m.ProgModeFrame, groupBox2);
-    QFrame* panel2 = MakeFrame(p, m.ProfilePanel, {8, 420, 338, 70});
-    b.BindFrame(m.ProfilePanel, panel2);
-    QFrame* panel1 = MakeFrame(p, m.WholeUnitPanel, {352, 380, 526, 64});
-    b.BindFrame(m.WholeUnitPanel, panel1);
-    frames_ = {groupBox1, groupBox2, panel2, panel1};
+    QFrame* programOpsFrame = MakeFrame(p, m.ProgramOpsFrame, {8, 250, 146, 118});
+    b.BindFrame(m.ProgramOpsFrame, programOpsFrame);
+    QFrame* progModeFrame = MakeFrame(p, m.ProgModeFrame, {158, 250, 188, 118});
+    b.BindFrame(m.ProgModeFrame, progModeFrame);
+    QFrame* profileFrame = MakeFrame(p, m.ProfilePanel, {8, 420, 338, 70});
+    b.BindFrame(m.ProfilePanel, profileFrame);
+    QFrame* wholeUnitFrame = MakeFrame(p, m.WholeUnitPanel, {352, 380, 526, 64});
+    b.BindFrame(m.WholeUnitPanel, wholeUnitFrame);
+    frames_ = {programOpsFrame, progModeFrame, profileFrame, wholeUnitFrame};
 
     // The HEX file and the device.
     b.Bind(m.StoredFileNameLabel, Make<QLabel>(p, m.StoredFileNameLabel, {8, 2, 338, 16}));
@@ -154,21 +154,21 @@ void MainWindowWidget::BuildControls() {
     b.Bind(m.Vdd3V3Check, Make<QCheckBox>(p, m.Vdd3V3Check, {142, 228, 204, 19}));
     b.Bind(m.BulkEraseCheck, Make<QCheckBox>(p, m.BulkEraseCheck, {8, 174, 130, 19}));
 
-    auto* programOps = new RadioGroupBox(groupBox1);
+    auto* programOps = new RadioGroupBox(programOpsFrame);
     programOps->setObjectName(QStringLiteral("ProgramOpsGroup"));
     programOps->setGeometry(2, 2, 142, 66);
     b.Bind(m.ProgramOpsGroup, programOps);
     programOps->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
-    auto* label5 = Make<QLabel>(groupBox1, m.DataOnlyNoteLabel, {6, 70, 136, 46});
+    auto* label5 = Make<QLabel>(programOpsFrame, m.DataOnlyNoteLabel, {6, 70, 136, 46});
     label5->setWordWrap(true);
     label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.DataOnlyNoteLabel, label5);
-    auto* progModeBox = new RadioGroupBox(groupBox2);
+    auto* progModeBox = new RadioGroupBox(progModeFrame);
     progModeBox->setObjectName(QStringLiteral("ProgModeGroup"));
     progModeBox->setGeometry(2, 2, 184, 50);
     b.Bind(m.ProgModeGroup, progModeBox);
     progModeBox->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
-    auto* progModeLabel = Make<QLabel>(groupBox2, m.LvpNoteLabel, {6, 56, 178, 58});
+    auto* progModeLabel = Make<QLabel>(progModeFrame, m.LvpNoteLabel, {6, 56, 178, 58});
     progModeLabel->setWordWrap(true);
     progModeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     b.Bind(m.LvpNoteLabel, progModeLabel);
