@@ -159,10 +159,10 @@ void MainWindowWidget::BuildControls() {
     programOps->setGeometry(2, 2, 142, 66);
     b.Bind(m.ProgramOpsGroup, programOps);
     programOps->onItemsChanged = [this] { ApplyMainWindowTabOrder(*this); };
-    auto* label5 = Make<QLabel>(programOpsFrame, m.DataOnlyNoteLabel, {6, 70, 136, 46});
-    label5->setWordWrap(true);
-    label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    b.Bind(m.DataOnlyNoteLabel, label5);
+    auto* dataOnlyNote = Make<QLabel>(programOpsFrame, m.DataOnlyNoteLabel, {6, 70, 136, 46});
+    dataOnlyNote->setWordWrap(true);
+    dataOnlyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    b.Bind(m.DataOnlyNoteLabel, dataOnlyNote);
     auto* progModeBox = new RadioGroupBox(progModeFrame);
     progModeBox->setObjectName(QStringLiteral("ProgModeGroup"));
     progModeBox->setGeometry(2, 2, 184, 50);
